@@ -1,0 +1,87 @@
+#include "console/AnswerReader.hpp"
+
+#include "console/LineEditor.hpp"
+
+namespace roachlife {
+
+namespace {
+
+constexpr std::string_view prompt = "? ";
+
+// Where standard output is not a screen, the line cannot be edited in place; it is
+// written once, complete, when Return finishes it.
+class NoScreen : public EditorScreen {
+public:
+    NoScreen(Console& console, int width) : console_(console), width_(width) {}
+
+    int width() override { return width_; }
+    int column() override { return 0; }
+    void write(std::string_view) override {}
+    void moveCursor(int, int) override {}
+    void eraseBelow() override {}
+    void beep() override { console_.beep(); }
+
+private:
+    Console& console_;
+    int width_;
+};
+
+}  // namespace
+
+int StreamSource::next() {
+    if (givenBack_ != endOfInput) {
+        const int byte = givenBack_;
+        givenBack_ = endOfInput;
+        return byte;
+    }
+    if (start_ == end_ && !ended_) {
+        // Whoever drives the game must see its question before it has to answer.
+        console_.flush();
+        start_ = 0;
+        end_ = terminal_.readInput(buffer_.data(), buffer_.size());
+        ended_ = end_ == 0;
+    }
+    if (start_ == end_) return endOfInput;
+    return static_cast<unsigned char>(buffer_[start_++]);
+}
+
+void StreamSource::giveBack(int byte) { givenBack_ = byte; }
+
+std::string AnswerReader::askAnswer() {
+    // With its output gone for good nobody can follow the game; every answer is then
+    // empty, as at the end of input, so that the game comes to its normal end.
+    if (terminal_.outputLost()) stream_.close();
+    if (terminal_.inputIsConsole()) return askConsole();
+    line_ = AnswerLine();
+    return readField(stream_);
+}
+
+std::string AnswerReader::askConsole() {
+    line_ = AnswerLine();
+    console_.printText(prompt, false);
+    std::string typed = editLine();
+    if (console_.mode() == ScreenMode::stream) console_.printText(typed, false);
+    console_.endLine();
+    console_.flush();
+    line_ = AnswerLine(std::move(typed));
+    return readField(line_);
+}
+
+std::string AnswerReader::editLine() {
+    NoScreen noScreen(console_, terminal_.screenWidth());
+    EditorScreen& screen =
+        console_.mode() == ScreenMode::console ? static_cast<EditorScreen&>(console_) : noScreen;
+    LineEditor editor(screen, std::string(prompt));
+    while (!consoleEnded_ && !terminal_.outputLost()) {
+        console_.flush();
+        const Key key = terminal_.readKey();
+        if (key == keyEndOfInput) {
+            consoleEnded_ = true;
+        } else if (editor.handle(key)) {
+            break;
+        }
+    }
+    return editor.line();
+}
+
+}  // namespace roachlife

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string_view>
+
+namespace roachlife {
+
+// The screen as the line editor needs it: a window of cells `width` columns wide with
+// a cursor. A write leaves the cursor on the cell after its last byte, which is column
+// 0 of the next row when the text filled its row.
+class EditorScreen {
+public:
+    virtual ~EditorScreen() = default;
+
+    virtual int width() = 0;
+    virtual int column() = 0;
+    virtual void write(std::string_view text) = 0;
+    // By a number of rows (negative: up), to a column counted from 0.
+    virtual void moveCursor(int rows, int column) = 0;
+    // Blanks from the cursor to the end of the window.
+    virtual void eraseBelow() = 0;
+    virtual void beep() = 0;
+};
+
+}  // namespace roachlife

@@ -1,0 +1,78 @@
+#include "console/FieldReader.hpp"
+
+namespace roachlife {
+
+namespace {
+
+constexpr int blank = ' ';
+constexpr int tab = '\t';
+constexpr int quote = '"';
+constexpr int comma = ',';
+constexpr int lineFeed = '\n';
+constexpr int carriageReturn = '\r';
+
+bool isBlank(int byte) { return byte == blank || byte == tab; }
+
+int skipBlanks(ByteSource& source) {
+    int byte = source.next();
+    while (isBlank(byte)) byte = source.next();
+    return byte;
+}
+
+// After CR, a LF right behind it belongs to the same line end.
+void finishCarriageReturn(ByteSource& source) {
+    const int byte = source.next();
+    if (byte != lineFeed && byte != ByteSource::endOfInput) source.giveBack(byte);
+}
+
+// True when byte is a line end, which is then consumed whole.
+bool consumedLineEnd(ByteSource& source, int byte) {
+    if (byte == lineFeed) return true;
+    if (byte != carriageReturn) return false;
+    finishCarriageReturn(source);
+    return true;
+}
+
+// What follows a closing quote or a field cut at the length limit: blanks, then one
+// separator at most; anything else is left for the next read.
+void finishField(ByteSource& source) {
+    const int byte = skipBlanks(source);
+    if (byte == ByteSource::endOfInput || byte == comma || consumedLineEnd(source, byte)) return;
+    source.giveBack(byte);
+}
+
+}  // namespace
+
+int AnswerLine::next() {
+    if (readPosition_ >= bytes_.size()) return endOfInput;
+    return static_cast<unsigned char>(bytes_[readPosition_++]);
+}
+
+void AnswerLine::giveBack(int /*byte*/) {
+    // The byte handed back is always the one just read.
+    if (readPosition_ > 0) --readPosition_;
+}
+
+std::string readField(ByteSource& source) {
+    std::string field;
+    int byte = skipBlanks(source);
+    const bool quoted = byte == quote;
+    if (quoted) byte = source.next();
+    for (;;) {
+        if (byte == ByteSource::endOfInput || consumedLineEnd(source, byte)) break;
+        if (quoted && byte == quote) {
+            finishField(source);
+            break;
+        }
+        if (!quoted && byte == comma) break;
+        field.push_back(static_cast<char>(byte));
+        if (field.size() == maxFieldLength) {
+            finishField(source);
+            break;
+        }
+        byte = source.next();
+    }
+    return field.substr(0, field.find('\0'));
+}
+
+}  // namespace roachlife

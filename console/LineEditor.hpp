@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "console/EditorScreen.hpp"
+#include "console/Key.hpp"
+
+namespace roachlife {
+
+// Edits one typed line in place on the screen. The line is shown from the cursor on,
+// wrapping at the window's width like any output; after every key the screen shows
+// the line as it stands and the cursor stands at the cell of `position`.
+class LineEditor {
+public:
+    // The prompt is already on the screen, the cursor right after it; it is needed
+    // again only to draw the line afresh after the program was stopped.
+    LineEditor(EditorScreen& screen, std::string prompt);
+
+    // Acts on one key; true when the line is finished.
+    bool handle(Key key);
+
+    const std::string& line() const { return line_; }
+    std::size_t position() const { return position_; }
+
+private:
+    struct Cell {
+        long row;  // from the row where the line starts
+        int column;
+    };
+
+    Cell cellOf(std::size_t index) const;
+    void insert(std::size_t count, char byte);
+    void erase(std::size_t index);
+    void moveTo(std::size_t index);
+    void showFrom(std::size_t index);
+    void follow(std::size_t newPosition);
+    void adoptNewWidth();
+    void drawAfresh();
+
+    EditorScreen& screen_;
+    std::string prompt_;
+    std::string line_;
+    std::size_t position_ = 0;
+    int width_;
+    int startColumn_;         // where the line's first cell is
+    std::size_t cursor_ = 0;  // the index whose cell the screen's cursor stands on
+    std::size_t shown_ = 0;   // how many bytes of the line the screen shows
+};
+
+}  // namespace roachlife

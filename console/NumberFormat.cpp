@@ -1,0 +1,25 @@
+#include "console/NumberFormat.hpp"
+
+#include <array>
+#include <cctype>
+#include <charconv>
+
+namespace roachlife {
+
+namespace {
+constexpr int significantDigits = 7;
+}
+
+std::string formatNumber(float value) {
+    // General format drops the zeros at the end of a fraction and a point left alone.
+    std::array<char, 32> digits{};
+    auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(),
+                                      static_cast<double>(value), std::chars_format::general,
+                                      significantDigits);
+    std::string text(digits.data(), error == std::errc{} ? end : digits.data());
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (text.empty() || text.front() != '-') text.insert(text.begin(), ' ');
+    return text;
+}
+
+}  // namespace roachlife

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "console/Key.hpp"
+
+namespace roachlife {
+
+// What the console services need from the system, with the same operations on every
+// platform and the platform's state behind them. There is one per process
+// (systemTerminal()); tests put a fake in its place.
+class Terminal {
+public:
+    virtual ~Terminal() = default;
+
+    // ---- Standard output ----
+    // True when standard output is a screen of cells with a cursor.
+    virtual bool outputIsScreen() = 0;
+    // The window's width in columns, read again after every resize.
+    virtual int screenWidth() = 0;
+    // Queues bytes for standard output exactly as given.
+    virtual void write(std::string_view bytes) = 0;
+    // Sends everything queued. Output that cannot be written is dropped silently.
+    virtual void flush() = 0;
+    // True once standard output is gone for good (its reader closed it).
+    virtual bool outputLost() = 0;
+
+    // Screen operations, queued in order with the text; only used on a screen.
+    // Blanks the whole window and puts the cursor in its top-left cell.
+    virtual void clearScreen() = 0;
+    // Moves the cursor by a number of rows (negative: up) to a column counted from 0.
+    virtual void moveCursor(int rows, int column) = 0;
+    // A write has just filled the cursor's row: the cursor must stand in column 0 of
+    // the next row, as the screen's cell model says, even where the terminal holds
+    // it on the row's last cell until more text comes.
+    virtual void finishFullRow() = 0;
+    // Blanks from the cursor to the end of the window.
+    virtual void eraseBelow() = 0;
+
+    // A tone of 1000 Hz for 250 ms, or the closest the platform can do; returns when done.
+    virtual void beep() = 0;
+
+    // ---- Standard input ----
+    // True when standard input is an interactive console.
+    virtual bool inputIsConsole() = 0;
+    // Stream input: reads up to size bytes, blocking until some come; 0 at the end.
+    virtual std::size_t readInput(char* buffer, std::size_t size) = 0;
+    // Console input: the next key or event, blocking without using the processor.
+    virtual Key readKey() = 0;
+};
+
+Terminal& systemTerminal();
+
+}  // namespace roachlife

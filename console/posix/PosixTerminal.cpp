@@ -1,0 +1,317 @@
+// The console services' platform layer on a Unix terminal.
+//
+// The escape sequences it sends, all ECMA-48 (the fewer, the more terminals agree):
+//   ESC [ H  ESC [ 2 J   cursor to the top-left cell, blank the window
+//   ESC [ n A / n B      cursor up / down n rows
+//   ESC [ n C            cursor right n columns (after CR, which goes to column 1)
+//   ESC [ J              blank from the cursor to the end of the window
+//   BEL                  the beep
+// It never sets colours, never switches screens, and never asks the terminal
+// anything, since a terminal that does not answer would hang the game.
+//
+// The terminal's own mode (echo, line editing, flow control) is replaced on the first
+// console ask and kept until the program ends, so that keys typed between asks wait,
+// unechoed, for the next one. Every way out gives the original mode back: normal exit,
+// the signals that end the program (whose default action then ends it as before), and
+// a stop (Ctrl+Z), after which the game's mode is taken again.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "console/KeyDecoder.hpp"
+#include "console/Terminal.hpp"
+
+namespace roachlife {
+
+namespace {
+
+// ======================= Shared with the signal handlers =======================
+
+termios originalMode;
+termios gameMode;
+volatile sig_atomic_t gameModeInForce = 0;
+volatile sig_atomic_t widthStale = 1;
+int wakeReader = -1;  // a self-pipe: handlers write one byte, readKey wakes up
+int wakeWriter = -1;
+
+constexpr char wakeResize = 'w';
+constexpr char wakeResume = 'c';
+
+constexpr std::array endingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+void restoreOriginalMode() {
+    if (gameModeInForce) tcsetattr(STDIN_FILENO, TCSANOW, &originalMode);
+}
+
+void wake(char why) {
+    const int savedErrno = errno;
+    [[maybe_unused]] const auto ignored = ::write(wakeWriter, &why, 1);
+    errno = savedErrno;
+}
+
+void setHandler(int signal, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+}
+
+extern "C" void onEndingSignal(int signal) {
+    restoreOriginalMode();
+    setHandler(signal, SIG_DFL);
+    raise(signal);  // delivered as this handler returns, with the default action
+}
+
+extern "C" void onStop(int signal) {
+    const int savedErrno = errno;
+    restoreOriginalMode();
+    setHandler(signal, SIG_DFL);
+    sigset_t stopOnly;
+    sigemptyset(&stopOnly);
+    sigaddset(&stopOnly, signal);
+    sigprocmask(SIG_UNBLOCK, &stopOnly, nullptr);
+    raise(signal);  // the process stops here, and goes on from here when continued
+    setHandler(signal, onStop);
+    if (gameModeInForce) tcsetattr(STDIN_FILENO, TCSANOW, &gameMode);
+    wake(wakeResume);
+    errno = savedErrno;
+}
+
+extern "C" void onResize(int) {
+    widthStale = 1;
+    wake(wakeResize);
+}
+
+extern "C" void restoreAtExit() { restoreOriginalMode(); }
+
+// ================================ Plumbing ================================
+
+constexpr int defaultWidth = 80;
+constexpr int escapeWaitMs = 50;  // how long a lone Esc waits for the rest of a sequence
+constexpr long beepNanoseconds = 250'000'000;
+constexpr std::size_t flushThreshold = 64 * 1024;
+
+int eraseByteOf(const termios& mode) {
+    const int erase = mode.c_cc[VERASE];
+    // An erase character that is off, or one the editor needs for itself, is not used.
+    const bool usable = erase == 127 || (erase > 0 && erase < 32 && erase != '\t' &&
+                                         erase != '\n' && erase != '\r' && erase != 27);
+    return usable ? erase : -1;
+}
+
+void sleepFor(long nanoseconds) {
+    timespec left{0, nanoseconds};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
+// Waits until fd is ready; false if poll itself fails.
+bool waitFor(int fd, short events) {
+    pollfd one{fd, events, 0};
+    for (;;) {
+        if (poll(&one, 1, -1) >= 0) return true;
+        if (errno != EINTR) return false;
+    }
+}
+
+class PosixTerminal final : public Terminal {
+public:
+    PosixTerminal() {
+        // A reader that goes away must not kill the game; the write reports it instead.
+        std::signal(SIGPIPE, SIG_IGN);
+    }
+
+    bool outputIsScreen() override { return isatty(STDOUT_FILENO) == 1; }
+
+    int screenWidth() override {
+        if (widthStale) {
+            widthStale = 0;
+            width_ = readWidth();
+        }
+        return width_;
+    }
+
+    void write(std::string_view bytes) override {
+        pending_.append(bytes);
+        if (pending_.size() >= flushThreshold) flush();
+    }
+
+    void flush() override {
+        std::string_view rest = pending_;
+        while (!rest.empty() && !outputLost_) {
+            const ssize_t written = ::write(STDOUT_FILENO, rest.data(), rest.size());
+            if (written >= 0) {
+                rest.remove_prefix(static_cast<std::size_t>(written));
+            } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                if (!waitFor(STDOUT_FILENO, POLLOUT)) break;
+            } else if (errno == EPIPE) {
+                outputLost_ = true;
+            } else if (errno != EINTR) {
+                break;  // a full disk or the like: this output is dropped
+            }
+        }
+        pending_.clear();
+    }
+
+    bool outputLost() override { return outputLost_; }
+
+    void clearScreen() override { write("\x1b[H\x1b[2J"); }
+
+    void moveCursor(int rows, int column) override {
+        if (rows < 0) write("\x1b[" + std::to_string(-rows) + "A");
+        if (rows > 0) write("\x1b[" + std::to_string(rows) + "B");
+        write("\r");
+        if (column > 0) write("\x1b[" + std::to_string(column) + "C");
+    }
+
+    // Terminals hold the cursor on a full row's last cell until more text comes.
+    void finishFullRow() override { write("\r\n"); }
+
+    void eraseBelow() override { write("\x1b[J"); }
+
+    void beep() override {
+        static constexpr char bell = '\a';
+        if (outputIsScreen()) {
+            write(std::string_view(&bell, 1));
+            flush();
+        } else if (isatty(STDIN_FILENO) == 1) {
+            // The player is at the terminal of standard input: ring it there.
+            [[maybe_unused]] const auto ignored = ::write(STDIN_FILENO, &bell, 1);
+        }
+        sleepFor(beepNanoseconds);
+    }
+
+    bool inputIsConsole() override { return isatty(STDIN_FILENO) == 1; }
+
+    std::size_t readInput(char* buffer, std::size_t size) override {
+        for (;;) {
+            const ssize_t got = ::read(STDIN_FILENO, buffer, size);
+            if (got >= 0) return static_cast<std::size_t>(got);
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                if (!waitFor(STDIN_FILENO, POLLIN)) return 0;
+            } else if (errno != EINTR) {
+                return 0;  // a read error ends the input like its end would
+            }
+        }
+    }
+
+    Key readKey() override {
+        enterGameMode();
+        for (;;) {
+            if (const auto key = decoder_.take()) return *key;
+            if (const auto event = waitForBytes()) return *event;
+        }
+    }
+
+private:
+    static int readWidth() {
+        winsize size{};
+        for (const int fd : {STDOUT_FILENO, STDIN_FILENO}) {
+            if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+        }
+        return defaultWidth;
+    }
+
+    void enterGameMode() {
+        if (gameModeInForce || tcgetattr(STDIN_FILENO, &originalMode) != 0) return;
+        decoder_ = KeyDecoder(eraseByteOf(originalMode));
+        openWakePipe();
+        gameMode = originalMode;
+        // Keys one at a time, unechoed and unchanged; Ctrl+C still ends the program,
+        // Ctrl+S no longer freezes it.
+        gameMode.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL | IEXTEN));
+        gameMode.c_lflag |= ISIG;
+        gameMode.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR | IGNCR | ISTRIP));
+        gameMode.c_cc[VMIN] = 1;
+        gameMode.c_cc[VTIME] = 0;
+        std::atexit(restoreAtExit);
+        for (const int signal : endingSignals) setHandler(signal, onEndingSignal);
+        setHandler(SIGTSTP, onStop);
+        setHandler(SIGWINCH, onResize);
+        // Mark first: a signal that comes during the change must still restore.
+        gameModeInForce = 1;
+        // TCSADRAIN keeps the keys typed so far; TCSAFLUSH would throw them away.
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &gameMode);
+    }
+
+    static void openWakePipe() {
+        int ends[2];
+        if (pipe(ends) != 0) return;
+        for (const int end : ends) {
+            fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
+            fcntl(end, F_SETFD, FD_CLOEXEC);
+        }
+        wakeReader = ends[0];
+        wakeWriter = ends[1];
+    }
+
+    // Waits for bytes from the terminal and feeds them to the decoder; returns an
+    // event when the wait ends for something other than bytes.
+    std::optional<Key> waitForBytes() {
+        std::array<pollfd, 2> watched{{{STDIN_FILENO, POLLIN, 0}, {wakeReader, POLLIN, 0}}};
+        const int timeout = decoder_.pending() ? escapeWaitMs : -1;
+        const int ready = poll(watched.data(), wakeReader >= 0 ? 2 : 1, timeout);
+        if (ready < 0) {
+            if (errno == EINTR) return std::nullopt;
+            return keyEndOfInput;
+        }
+        if (ready == 0) {
+            decoder_.timeOut();
+            return std::nullopt;
+        }
+        if (watched[1].revents & POLLIN) {
+            if (const auto event = drainWakePipe()) return event;
+        }
+        if (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) return readBytes();
+        return std::nullopt;
+    }
+
+    static std::optional<Key> drainWakePipe() {
+        std::array<char, 64> why{};
+        bool resized = false;
+        bool resumed = false;
+        ssize_t got = 0;
+        while ((got = ::read(wakeReader, why.data(), why.size())) > 0) {
+            for (ssize_t i = 0; i < got; ++i) {
+                resized = resized || why[static_cast<std::size_t>(i)] == wakeResize;
+                resumed = resumed || why[static_cast<std::size_t>(i)] == wakeResume;
+            }
+        }
+        if (resumed) return keyResumed;  // drawing afresh takes the new width too
+        if (resized) return keyResized;
+        return std::nullopt;
+    }
+
+    std::optional<Key> readBytes() {
+        std::array<unsigned char, 256> bytes{};
+        const ssize_t got = ::read(STDIN_FILENO, bytes.data(), bytes.size());
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) return std::nullopt;
+        if (got <= 0) return keyEndOfInput;  // hung up
+        for (ssize_t i = 0; i < got; ++i) decoder_.feed(bytes[static_cast<std::size_t>(i)]);
+        return std::nullopt;
+    }
+
+    std::string pending_;
+    bool outputLost_ = false;
+    int width_ = defaultWidth;
+    KeyDecoder decoder_;
+};
+
+}  // namespace
+
+Terminal& systemTerminal() {
+    static PosixTerminal terminal;
+    return terminal;
+}
+
+}  // namespace roachlife

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include "FakeTerminal.hpp"
+#include "console/AnswerReader.hpp"
+
+namespace roachlife {
+namespace {
+
+using fakes::FakeTerminal;
+
+struct Asking {
+    explicit Asking(bool screen, bool consoleInput) {
+        terminal.screen = screen;
+        terminal.consoleInput = consoleInput;
+    }
+    std::string ask() { return reader.askAnswer(); }
+
+    FakeTerminal terminal;
+    Console console{terminal};
+    AnswerReader reader{terminal, console};
+};
+
+TEST(AskAnswer, OnAStreamNothingIsShownAndTheQuestionIsSentFirst) {
+    Asking asking(true, false);
+    asking.terminal.input = "Y,N\nX\n";
+    asking.console.printText("DO YOU WANT TO STICK AROUND TO EAT? (Y/N)", true);
+    EXPECT_EQ(asking.ask(), "Y");
+    EXPECT_EQ(asking.terminal.output, "DO YOU WANT TO STICK AROUND TO EAT? (Y/N)\r\n");
+    EXPECT_EQ(asking.ask(), "N");
+    EXPECT_EQ(asking.ask(), "X");
+    EXPECT_EQ(asking.terminal.queued, "");
+}
+
+TEST(AskAnswer, TheEndOfAStreamIsFinal) {
+    Asking asking(false, false);
+    asking.terminal.input = "Y";
+    EXPECT_EQ(asking.ask(), "Y");
+    EXPECT_EQ(asking.ask(), "");
+    const int reads = asking.terminal.reads;
+    asking.terminal.input = "N\n";  // bytes that come too late are not read
+    EXPECT_EQ(asking.ask(), "");
+    EXPECT_EQ(asking.terminal.reads, reads);
+}
+
+TEST(AskAnswer, WithItsOutputGoneEveryAnswerIsEmpty) {
+    Asking asking(false, false);
+    asking.terminal.input = "Y\nY\n";
+    asking.terminal.lost = true;
+    EXPECT_EQ(asking.ask(), "");
+    EXPECT_EQ(asking.terminal.reads, 0);
+    Asking typing(true, true);
+    typing.terminal.type("Y\r");
+    typing.terminal.lost = true;
+    EXPECT_EQ(typing.ask(), "");
+}
+
+TEST(AskAnswer, OnAConsoleThePromptTheEchoAndTheLineEnd) {
+    Asking asking(true, true);
+    asking.terminal.type("Y\r");
+    EXPECT_EQ(asking.ask(), "Y");
+    EXPECT_EQ(asking.terminal.output, "? Y\r\n");
+}
+
+TEST(AskAnswer, TypeAheadWaitsForTheNextAsk) {
+    Asking asking(true, true);
+    asking.terminal.type("Y,NO\rN\r");
+    EXPECT_EQ(asking.ask(), "Y");  // the rest of the line is dropped
+    EXPECT_EQ(asking.ask(), "N");
+    EXPECT_EQ(asking.terminal.output, "? Y,NO\r\n? N\r\n");
+}
+
+TEST(AskAnswer, TheSourceIsDecidedAtEveryAsk) {
+    Asking asking(false, true);
+    asking.terminal.type("A\r");
+    asking.terminal.input = "B\n";
+    EXPECT_EQ(asking.ask(), "A");
+    asking.terminal.consoleInput = false;
+    EXPECT_EQ(asking.ask(), "B");
+    EXPECT_EQ(asking.terminal.output, "? A\r\n");
+}
+
+TEST(AskAnswer, WithoutAScreenTheFinishedLineIsWrittenOnce) {
+    Asking asking(false, true);
+    asking.terminal.type("YX");
+    asking.terminal.keys.insert(asking.terminal.keys.end(), {keyBackspace, keyLeft, 'N', keyEnter});
+    EXPECT_EQ(asking.ask(), "NY");
+    EXPECT_EQ(asking.terminal.output, "? NY\r\n");
+}
+
+TEST(AskAnswer, AConsoleThatEndsEndsEveryAsk) {
+    Asking asking(true, true);
+    asking.terminal.type("Y");  // and then the terminal hangs up
+    EXPECT_EQ(asking.ask(), "Y");
+    asking.terminal.type("N\r");
+    EXPECT_EQ(asking.ask(), "");
+    EXPECT_EQ(asking.terminal.keys.size(), 2U);
+}
+
+}  // namespace
+}  // namespace roachlife

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "FakeTerminal.hpp"
+#include "console/Console.hpp"
+
+namespace roachlife {
+namespace {
+
+using fakes::FakeTerminal;
+
+TEST(Console, StreamGetsTheBytesAsTheyAreWithCrLf) {
+    FakeTerminal terminal;
+    Console console(terminal);
+    console.clearScreen();
+    console.printText("THERE ARE NOW", false);
+    console.printNumber(2, false);
+    console.printText(" ROACHES IN THE KITCHEN.", true);
+    console.printText("", true);
+    console.printText("", false);
+    console.printText("A", false);
+    console.printText("B", false);
+    console.printNumber(65536, true);
+    console.endLine();
+    console.printNumber(-5, true);
+    console.flush();
+    EXPECT_EQ(terminal.output,
+              "THERE ARE NOW 2 ROACHES IN THE KITCHEN.\r\n\r\nAB 65536\r\n\r\n-5\r\n");
+}
+
+TEST(Console, OutputWaitsForAFlush) {
+    FakeTerminal terminal;
+    Console console(terminal);
+    console.printText("GOOD MORNING, ROACH.", true);
+    EXPECT_EQ(terminal.output, "");
+    console.flush();
+    EXPECT_EQ(terminal.output, "GOOD MORNING, ROACH.\r\n");
+}
+
+TEST(Console, ModeIsSettledOnFirstUse) {
+    FakeTerminal terminal;
+    terminal.screen = true;
+    Console console(terminal);
+    console.clearScreen();
+    terminal.screen = false;
+    EXPECT_EQ(console.mode(), ScreenMode::console);
+    console.clearScreen();
+    console.flush();
+    EXPECT_EQ(terminal.output, "[clear][clear]");
+}
+
+TEST(Console, OnAScreenAFullRowPutsTheCursorOnTheNextRow) {
+    FakeTerminal terminal;
+    terminal.screen = true;
+    terminal.width = 10;
+    Console console(terminal);
+    console.printText("0123456789", false);  // exactly one row
+    EXPECT_EQ(console.column(), 0);
+    console.printText("01234", false);
+    EXPECT_EQ(console.column(), 5);
+    console.printText("56789ABCDEFGHIJ", false);  // ends exactly at a row's end again
+    console.printText("XY", true);
+    EXPECT_EQ(console.column(), 0);
+    console.moveCursor(-1, 3);
+    EXPECT_EQ(console.column(), 3);
+    console.flush();
+    EXPECT_EQ(terminal.output, "0123456789[full]0123456789ABCDEFGHIJ[full]XY\r\n[move -1,3]");
+}
+
+TEST(Console, StreamIgnoresWhatNeedsAScreen) {
+    FakeTerminal terminal;
+    Console console(terminal);
+    console.moveCursor(-1, 3);
+    console.eraseBelow();
+    console.printText(std::string(80, 'X'), false);
+    console.flush();
+    EXPECT_EQ(terminal.output, std::string(80, 'X'));
+}
+
+TEST(Console, BeepSendsWhatWasWrittenFirst) {
+    FakeTerminal terminal;
+    Console console(terminal);
+    console.printText("? ", false);
+    console.beep();
+    EXPECT_EQ(terminal.output, "? ");
+    EXPECT_EQ(terminal.beeps, 1);
+}
+
+}  // namespace
+}  // namespace roachlife

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "console/Terminal.hpp"
+
+namespace roachlife::fakes {
+
+// A terminal in memory. Output is recorded as bytes; on a screen, the screen
+// operations are recorded among them as bracketed tokens, so tests can see their order.
+class FakeTerminal : public Terminal {
+public:
+    bool screen = false;        // standard output is a screen
+    bool consoleInput = false;  // standard input is a console
+    int width = 80;
+    std::string output;         // everything flushed so far
+    std::string queued;         // written but not yet flushed
+    std::string input;          // stream input, handed out in chunks of readChunk bytes
+    std::size_t readChunk = 7;
+    std::deque<Key> keys;       // console input; keyEndOfInput once they run out
+    bool lost = false;
+    int flushes = 0;
+    int reads = 0;
+    int beeps = 0;
+
+    bool outputIsScreen() override { return screen; }
+    int screenWidth() override { return width; }
+    void write(std::string_view bytes) override { queued.append(bytes); }
+    void flush() override {
+        output += queued;
+        queued.clear();
+        ++flushes;
+    }
+    bool outputLost() override { return lost; }
+    void clearScreen() override { write("[clear]"); }
+    void moveCursor(int rows, int column) override {
+        write("[move " + std::to_string(rows) + "," + std::to_string(column) + "]");
+    }
+    void finishFullRow() override { write("[full]"); }
+    void eraseBelow() override { write("[erase]"); }
+    void beep() override { ++beeps; }
+    bool inputIsConsole() override { return consoleInput; }
+    std::size_t readInput(char* buffer, std::size_t size) override {
+        ++reads;
+        const std::size_t count = std::min({size, readChunk, input.size()});
+        input.copy(buffer, count);
+        input.erase(0, count);
+        return count;
+    }
+    Key readKey() override {
+        if (keys.empty()) return keyEndOfInput;
+        const Key key = keys.front();
+        keys.pop_front();
+        return key;
+    }
+
+    // Queues the bytes of text as keys, CR as Return.
+    void type(std::string_view text) {
+        for (const char c : text) keys.push_back(c == '\r' ? Key{keyEnter} : Key{static_cast<unsigned char>(c)});
+    }
+};
+
+}  // namespace roachlife::fakes

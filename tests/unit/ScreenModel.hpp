@@ -1,0 +1,68 @@
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "console/EditorScreen.hpp"
+
+namespace roachlife::fakes {
+
+// A window of cells that keeps the promises an EditorScreen makes, so that tests can
+// read what a player would see and where the cursor stands.
+class ScreenModel : public EditorScreen {
+public:
+    ScreenModel(int columns, int rows) : columns_(columns), cells_(rows, blankRow()) {}
+
+    int row = 0;
+    int col = 0;
+    int beeps = 0;
+
+    // The row's text without its trailing blanks.
+    std::string text(int r) const {
+        std::string line = cells_.at(static_cast<std::size_t>(r));
+        return line.substr(0, line.find_last_not_of(' ') + 1);
+    }
+    void resize(int columns) {
+        columns_ = columns;
+        for (std::string& line : cells_) line.resize(static_cast<std::size_t>(columns), ' ');
+    }
+
+    int width() override { return columns_; }
+    int column() override { return col; }
+    void write(std::string_view text) override {
+        for (const char c : text) {
+            cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] = c;
+            if (++col == columns_) {
+                col = 0;
+                nextRow();
+            }
+        }
+    }
+    void moveCursor(int rows, int column) override {
+        row = std::clamp(row + rows, 0, static_cast<int>(cells_.size()) - 1);
+        col = column;
+    }
+    void eraseBelow() override {
+        auto& line = cells_[static_cast<std::size_t>(row)];
+        std::fill(line.begin() + col, line.end(), ' ');
+        for (auto r = static_cast<std::size_t>(row) + 1; r < cells_.size(); ++r) cells_[r] = blankRow();
+    }
+    void beep() override { ++beeps; }
+
+private:
+    std::string blankRow() const { return std::string(static_cast<std::size_t>(columns_), ' '); }
+    void nextRow() {
+        if (row + 1 < static_cast<int>(cells_.size())) {
+            ++row;
+            return;
+        }
+        cells_.erase(cells_.begin());
+        cells_.push_back(blankRow());
+    }
+
+    int columns_;
+    std::vector<std::string> cells_;
+};
+
+}  // namespace roachlife::fakes
