@@ -1,0 +1,153 @@
+#include "game/Content.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace roachlife {
+namespace {
+
+std::vector<std::string> allItems() {
+    ContentStream stream;
+    std::vector<std::string> items;
+    for (std::size_t i = 0; i < ContentStream::itemCount; ++i) items.emplace_back(stream.nextItem());
+    return items;
+}
+
+// Items are numbered from 1, as the stream numbers them.
+const std::string& item(const std::vector<std::string>& items, int number) {
+    return items.at(static_cast<std::size_t>(number - 1));
+}
+
+ContentTables loadedTables() {
+    ContentStream stream;
+    return loadContentTables(stream);
+}
+
+TEST(ContentStream, HoldsTheTablesInOrder) {
+    const std::vector<std::string> items = allItems();
+    const std::pair<int, const char*> spots[] = {
+        {1, "CAKE"}, {17, "BEHIND REFRIGERATOR"}, {47, "EXTERMINATOR"}, {62, "8"}};
+    for (const auto& [number, text] : spots) EXPECT_EQ(item(items, number), text) << "item " << number;
+}
+
+TEST(ContentStream, TextsAreUpperCaseAndTrimmed) {
+    std::string longest;
+    for (const std::string& text : allItems()) {
+        ASSERT_FALSE(text.empty());
+        EXPECT_NE(text.front(), ' ') << text;
+        EXPECT_NE(text.back(), ' ') << text;
+        for (char c : text)
+            EXPECT_TRUE(c == ' ' || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) << text;
+        if (text.size() > longest.size()) longest = text;
+    }
+    EXPECT_EQ(longest, "FINGERNAIL CLIPPINGS");
+    EXPECT_EQ(longest.size(), 20U);
+}
+
+TEST(ContentStream, StaysPutPastTheLastItem) {
+    ContentStream stream;
+    for (std::size_t i = 0; i < ContentStream::itemCount; ++i) stream.nextItem();
+    EXPECT_EQ(stream.cursor(), 63U);
+    EXPECT_EQ(stream.nextItem(), "");
+    EXPECT_EQ(stream.cursor(), 63U);
+    stream.rewind();
+    EXPECT_EQ(stream.cursor(), 1U);
+    EXPECT_EQ(stream.nextItem(), "CAKE");
+}
+
+TEST(ContentLoad, EveryCellIsItsItem) {
+    const std::vector<std::string> items = allItems();
+    const ContentTables tables = loadedTables();
+    for (int r = 1; r <= FoodTable::rowCount; ++r) {
+        EXPECT_EQ(tables.food.row(r).name, item(items, 2 * r - 1)) << "food " << r;
+        EXPECT_EQ(tables.food.row(r).nourishment, item(items, 2 * r)) << "food " << r;
+    }
+    for (int r = 1; r <= PlaceTable::rowCount; ++r) {
+        EXPECT_EQ(tables.places.row(r).name, item(items, 3 * r + 14)) << "place " << r;
+        EXPECT_EQ(tables.places.row(r).danger, item(items, 3 * r + 15)) << "place " << r;
+        EXPECT_EQ(tables.places.row(r).foodFlag, item(items, 3 * r + 16)) << "place " << r;
+    }
+    for (int r = 1; r <= EnemyTable::rowCount; ++r) {
+        EXPECT_EQ(tables.enemies.row(r).name, item(items, 2 * r + 45)) << "enemy " << r;
+        EXPECT_EQ(tables.enemies.row(r).threat, item(items, 2 * r + 46)) << "enemy " << r;
+    }
+}
+
+TEST(ContentLoad, ReadsAllSixtyTwoItems) {
+    ContentStream stream;
+    const ContentTables tables = loadContentTables(stream);
+    EXPECT_EQ(stream.cursor(), 63U);
+    EXPECT_EQ(tables.enemies.row(EnemyTable::rowCount).threat, "8");
+}
+
+TEST(ContentLoad, ReadsOnFromWhereverTheCursorStands) {
+    ContentStream stream;
+    stream.nextItem();
+    const ContentTables tables = loadContentTables(stream);
+    EXPECT_EQ(tables.food.row(1).name, "5");
+    EXPECT_EQ(tables.food.row(1).nourishment, "OLD BANANA");
+    EXPECT_EQ(tables.enemies.row(EnemyTable::rowCount).threat, "");
+}
+
+TEST(ContentLoad, SoapFeedsNothing) {
+    const ContentTables tables = loadedTables();
+    const FoodEntry& soap = tables.food.row(6);
+    EXPECT_EQ(soap.name, "SOAP");
+    EXPECT_EQ(soap.nourishment, "0");
+    EXPECT_EQ(decimalValue(soap.nourishment), 0.0);
+}
+
+TEST(ContentLoad, OnlyTheExterminatorIsAboveTen) {
+    const ContentTables tables = loadedTables();
+    EXPECT_EQ(tables.enemies.row(1).name, "EXTERMINATOR");
+    EXPECT_EQ(tables.enemies.row(1).threat, "99");
+    for (int r = 2; r <= EnemyTable::rowCount; ++r)
+        EXPECT_LE(decimalValue(tables.enemies.row(r).threat), 10.0) << tables.enemies.row(r).name;
+}
+
+TEST(ContentLoad, CeilingAndWallHaveNoFood) {
+    const ContentTables tables = loadedTables();
+    EXPECT_EQ(tables.places.row(7).name, "ON CEILING");
+    EXPECT_EQ(tables.places.row(9).name, "INSIDE WALL");
+    EXPECT_EQ(tables.places.row(9).danger, "0");
+    for (int r = 1; r <= PlaceTable::rowCount; ++r) {
+        const bool foodless = r == 7 || r == 9;
+        EXPECT_EQ(tables.places.row(r).foodFlag, foodless ? "0" : "1") << tables.places.row(r).name;
+    }
+}
+
+TEST(DecimalValue, ReadsTheLeadingNumber) {
+    using namespace std::string_view_literals;
+    const std::pair<std::string_view, double> cases[] = {
+        {"5", 5},        {"99", 99},       {" 5", 5},        {"", 0},         {"   ", 0},
+        {"12AB", 12},    {"ABC", 0},       {"1D2", 100},     {"1E2", 100},    {"1d2", 100},
+        {"-3.5", -3.5},  {"+2", 2},        {".5", 0.5},      {"5.", 5},       {"1E", 1},
+        {"1E+", 1},      {"2E-1", 0.2},    {"1.5E1X", 15},   {"-", 0},        {".", 0},
+        {"+.", 0},       {"INF", 0},       {"NAN", 0},       {"0x1F", 0},     {"12\0" "34"sv, 12},
+    };
+    for (const auto& [text, value] : cases) EXPECT_EQ(decimalValue(text), value) << '"' << text << '"';
+}
+
+TEST(DecimalValue, ReadsWholeNumbersInOtherBases) {
+    const std::pair<std::string_view, double> cases[] = {
+        {"&H1F", 31}, {"&h1f", 31}, {"&O17", 15}, {"&B101", 5}, {"&B102", 2},
+        {"&O19", 1},  {"&H", 0},    {"&HG", 0},   {"&X1", 0},   {" &H10", 16},
+    };
+    for (const auto& [text, value] : cases) EXPECT_EQ(decimalValue(text), value) << '"' << text << '"';
+}
+
+TEST(DecimalValue, OutOfRangeSaturates) {
+    const double infinity = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(decimalValue("1E999"), infinity);
+    EXPECT_EQ(decimalValue("-1E999"), -infinity);
+    EXPECT_EQ(decimalValue("1E-999"), 0.0);
+    EXPECT_EQ(decimalValue("&H" + std::string(300, 'F')), infinity);
+}
+
+}  // namespace
+}  // namespace roachlife
