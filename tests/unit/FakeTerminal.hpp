@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,8 @@ public:
     std::string queued;         // written but not yet flushed
     std::string input;          // stream input, handed out in chunks of readChunk bytes
     std::size_t readChunk = 7;
+    // A player who reads the screen: asked for more input, it answers what it sees.
+    std::function<std::string(const std::string& output)> player;
     std::deque<Key> keys;       // console input; keyEndOfInput once they run out
     bool lost = false;
     int flushes = 0;
@@ -44,6 +48,7 @@ public:
     bool inputIsConsole() override { return consoleInput; }
     std::size_t readInput(char* buffer, std::size_t size) override {
         ++reads;
+        if (input.empty() && player) input = player(output);
         const std::size_t count = std::min({size, readChunk, input.size()});
         input.copy(buffer, count);
         input.erase(0, count);
