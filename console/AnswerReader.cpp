@@ -1,5 +1,7 @@
 #include "console/AnswerReader.hpp"
 
+#include <utility>
+
 #include "console/LineEditor.hpp"
 
 namespace roachlife {
@@ -29,6 +31,12 @@ private:
 }  // namespace
 
 int StreamSource::next() {
+    if (skipped_ != endOfInput) {
+        const int skipped = std::exchange(skipped_, endOfInput);
+        const int byte = next();
+        if (byte == skipped) return next();
+        return byte;
+    }
     if (givenBack_ != endOfInput) {
         const int byte = givenBack_;
         givenBack_ = endOfInput;

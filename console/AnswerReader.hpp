@@ -18,8 +18,17 @@ public:
 
     int next() override;
     void giveBack(int byte) override;
-    // No more bytes, ever: what the stream still holds is not read.
-    void close() { ended_ = true; }
+    // The byte after a CR may be a while coming: the game answers first, and a LF
+    // that then comes is dropped by the next read.
+    void skipIfNext(int byte) override { skipped_ = byte; }
+    // No more bytes, ever: what the stream still holds is not read, nor what was
+    // already taken into the buffer.
+    void close() {
+        ended_ = true;
+        skipped_ = endOfInput;
+        start_ = end_;
+        givenBack_ = endOfInput;
+    }
 
 private:
     Terminal& terminal_;
@@ -28,6 +37,7 @@ private:
     std::size_t start_ = 0;
     std::size_t end_ = 0;
     int givenBack_ = endOfInput;
+    int skipped_ = endOfInput;
     bool ended_ = false;
 };
 

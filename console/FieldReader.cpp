@@ -19,17 +19,11 @@ int skipBlanks(ByteSource& source) {
     return byte;
 }
 
-// After CR, a LF right behind it belongs to the same line end.
-void finishCarriageReturn(ByteSource& source) {
-    const int byte = source.next();
-    if (byte != lineFeed && byte != ByteSource::endOfInput) source.giveBack(byte);
-}
-
 // True when byte is a line end, which is then consumed whole.
 bool consumedLineEnd(ByteSource& source, int byte) {
     if (byte == lineFeed) return true;
     if (byte != carriageReturn) return false;
-    finishCarriageReturn(source);
+    source.skipIfNext(lineFeed);  // after CR, a LF right behind it is the same line end
     return true;
 }
 

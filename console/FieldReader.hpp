@@ -16,6 +16,12 @@ public:
     virtual int next() = 0;
     // Hands one byte back, so that the next call of next() returns it first.
     virtual void giveBack(int byte) = 0;
+    // Consumes the next byte if it is `byte`. A source that would have to wait for
+    // that byte may decide when it reads next instead.
+    virtual void skipIfNext(int byte) {
+        const int next = this->next();
+        if (next != byte && next != endOfInput) giveBack(next);
+    }
 };
 
 // The line typed at the latest console ask, read from a read position.

@@ -86,3 +86,27 @@ TEST(FieldRule, TypedLineGivesItsFirstField) {
 
 }  // namespace
 }  // namespace roachlife
+
+namespace roachlife {
+namespace {
+
+// A driver that ends its answers with CR alone must get the next question before
+// it sends anything more.
+TEST(FieldRule, AnAnswerEndedByCrDoesNotWaitForTheNextByte) {
+    fakes::FakeTerminal terminal;
+    Console console(terminal);
+    AnswerReader reader(terminal, console);
+    std::vector<std::string> questionsSeen;
+    terminal.player = [&questionsSeen, answers = 0](const std::string& output) mutable {
+        questionsSeen.push_back(output);
+        return ++answers == 1 ? std::string("Y\r") : std::string("\nN\r\n");
+    };
+    console.printText("FIRST?", true);
+    EXPECT_EQ(reader.askAnswer(), "Y");
+    console.printText("SECOND?", true);
+    EXPECT_EQ(reader.askAnswer(), "N");  // the LF that came late still ended the first line
+    EXPECT_EQ(questionsSeen, (std::vector<std::string>{"FIRST?\r\n", "FIRST?\r\nSECOND?\r\n"}));
+}
+
+}  // namespace
+}  // namespace roachlife
