@@ -1,0 +1,628 @@
+"""Shared helpers for the end-to-end tests of roachlife.
+
+Two ways to drive the built game:
+
+* Through pipes: ``run_piped`` feeds bytes on standard input and returns the exact
+  bytes of standard output with the exit status; ``PipeGame`` holds a conversation,
+  answering each question as it comes (the game flushes its output before it reads).
+
+* In a real terminal: ``TmuxTerminal`` runs a private tmux server (its own socket in a
+  temporary directory, so test files can run in parallel) with one 80x24 pane holding
+  an interactive ``bash --norc --noprofile`` in a clean environment. Tests type into
+  it with ``send_text`` / ``send_keys``, read it with ``screen()``, and synchronise
+  with ``wait_for``, which polls the pane until a condition holds. ``TerminalGame``
+  adds the game's own vocabulary on top: start the game from the shell, wait for its
+  next question, answer it, read the exit status and the terminal mode afterwards.
+
+The game binary is taken from the environment variable ROACHLIFE_BIN (CTest sets it);
+when that is unset, the most recently built ``build/*/roachlife`` of the repository.
+
+Every helper cleans up after itself: use ``TmuxTerminal``, ``TerminalGame`` and
+``PipeGame`` as context managers (or call ``close``), and the tmux server, the game
+process and the temporary directory are gone afterwards, also when a test fails.
+"""
+
+from __future__ import annotations
+
+import os
+import re
+import select
+import shlex
+import shutil
+import subprocess
+import tempfile
+import time
+from dataclasses import dataclass
+from pathlib import Path
+from typing import Callable, Optional, Sequence, Union
+
+REPO = Path(__file__).resolve().parents[2]
+
+DEFAULT_TIMEOUT = 10.0  # seconds; only ever reached when something is wrong
+POLL_INTERVAL = 0.02  # seconds between two readings of the pane
+
+CRLF = b"\r\n"
+
+
+def game_binary() -> str:
+    """Path of the game to test."""
+    path = os.environ.get("ROACHLIFE_BIN")
+    if path:
+        return path
+    built = sorted(REPO.glob("build/*/roachlife"), key=lambda p: p.stat().st_mtime)
+    if not built:
+        raise RuntimeError("roachlife is not built; set ROACHLIFE_BIN to the game binary")
+    return str(built[-1])
+
+
+# ========================== The game's texts, and a checker ==========================
+
+FIRST_DAY = (
+    b"GOOD MORNING, ROACH.\r\n"
+    b"THERE ARE NOW 2 ROACHES IN THE KITCHEN.\r\n"
+    b"YOUR HUNGER LEVEL IS 10\r\n"
+    b"YOU HAVE MADE 0 TRIPS FOR FOOD\r\n"
+    b"\r\n"
+    b"YOU ARE NOW INSIDE WALL\r\n"
+    b"THERE'S NOTHING TO EAT HERE.\r\n"
+    b"YOU CRAWL ON, ENDLESSLY SEARCHING FOR FOOD.\r\n"
+    b"PRESS RETURN TO CONTINUE\r\n"
+)
+
+# The questions the game asks, each on its own line right above the answer.
+PAUSE = "PRESS RETURN TO CONTINUE"
+FOOD_QUESTION = "DO YOU WANT TO STICK AROUND TO EAT? (Y/N)"
+REPLAY_QUESTION = "WOULD YOU LIKE TO PLAY AGAIN? Y/N"
+QUESTIONS = {PAUSE: "pause", FOOD_QUESTION: "food", REPLAY_QUESTION: "replay"}
+
+FAREWELL = "BYE-BYE ROACH!"
+CRAWL_ON = "YOU CRAWL ON, ENDLESSLY SEARCHING FOR FOOD."
+# The first line after a yes to the food: a meal or an encounter.
+ATE_PREFIXES = ("QUICKLY, YOU DEVOUR THE ", "YOU STOP TO EAT THE ")
+
+PLACES_MOVED_TO = (
+    "BEHIND REFRIGERATOR", "UNDER SINK", "ON COUNTER", "ALONG THE WALL",
+    "IN MIDDLE OF FLOOR", "UNDER TABLE", "ON CEILING", "ON TABLE",
+)
+FOODS = (
+    "CAKE", "OLD BANANA", "BREAD CRUMBS", "ORANGE RIND", "SALAMI", "SOAP",
+    "FINGERNAIL CLIPPINGS", "CAT FOOD",
+)
+
+MORNING_RE = re.compile(
+    r"GOOD MORNING, ROACH\.\n"
+    r"THERE ARE NOW (?P<roaches>\d+) ROACHES IN THE KITCHEN\.\n"
+    r"YOUR HUNGER LEVEL IS (?P<hunger>\d+)\n"
+    r"YOU HAVE MADE (?P<trips>\d+) TRIPS FOR FOOD\n"
+    r"\n"
+    r"YOU ARE NOW (?P<place>[A-Z ]+)\n"
+)
+
+
+@dataclass(frozen=True)
+class Morning:
+    roaches: int
+    hunger: int
+    trips: int
+    place: str
+
+
+def parse_morning(text: str) -> Optional[Morning]:
+    """The last morning report in text (lines separated by LF), if any."""
+    found = None
+    for found in MORNING_RE.finditer(text):
+        pass
+    if found is None:
+        return None
+    return Morning(int(found["roaches"]), int(found["hunger"]), int(found["trips"]),
+                   found["place"])
+
+
+def declining_life_ending(trips: int = 9) -> bytes:
+    """What a stream shows at the end of a life that died of hunger, up to the
+    replay question."""
+    return (
+        b"YOU DIED OF HUNGER\r\n"
+        b"YOUR LIFE AS A COCKROACH IS OVER.\r\n"
+        b"BUT YOUR SPECIES WILL LIVE ON FOREVER.\r\n"
+        b"YOU LASTED %d TRIPS\r\n"
+        b"YOU ARE A NOT VERY SMART ROACH.\r\n"
+        b"WOULD YOU LIKE TO PLAY AGAIN? Y/N\r\n" % trips
+    )
+
+
+def assert_declining_lives(out: bytes, lives: int = 1) -> None:
+    """Checks, byte for byte, the stream output of a run in which every food was
+    declined (and so every life lasted 9 trips), every replay question but the last
+    answered Y and the last one answered no. The places and foods are drawn at
+    random, so they are read from the output, and only checked to be possible."""
+    assert b"\x1b" not in out, "escape sequence in the output"
+    stray = re.sub(rb"[\x20-\x7e]", b"", out.replace(CRLF, b""))
+    assert not stray, "bytes other than printable ASCII and CR LF: %r" % stray[:20]
+    text = out.decode("ascii")
+    good_morning = "GOOD MORNING, ROACH.\r\n"
+    assert text.startswith(good_morning), "output starts with %r" % text[:40]
+    days = [good_morning + day for day in text.split(good_morning)[1:]]
+    assert len(days) == 10 * lives, "%d days for %d lives of 10 days" % (len(days), lives)
+    previous_place = None
+    for index, day in enumerate(days):
+        n = index % 10 + 1  # the day of its life
+        place = re.search(r"YOU ARE NOW (.*)\r\n", day)
+        food = re.search(r"YOU SEE SOME (.*)\r\n", day)
+        place = place and place[1]
+        if n == 1:
+            assert place == "INSIDE WALL", "a life's first day is at %r" % place
+        else:
+            assert place in PLACES_MOVED_TO and place != previous_place, \
+                "day %d at %r after %r" % (n, place, previous_place)
+        previous_place = place
+        expected = (
+            "GOOD MORNING, ROACH.\r\n"
+            "THERE ARE NOW %d ROACHES IN THE KITCHEN.\r\n"
+            "YOUR HUNGER LEVEL IS %d\r\n"
+            "YOU HAVE MADE %d TRIPS FOR FOOD\r\n"
+            "\r\n"
+            "YOU ARE NOW %s\r\n" % (2 ** n, 9 + n, n - 1, place))
+        if place in ("INSIDE WALL", "ON CEILING"):
+            expected += "THERE'S NOTHING TO EAT HERE.\r\n"
+        else:
+            assert food and food[1] in FOODS, "day %d offers %r" % (n, food and food[1])
+            expected += "YOU SEE SOME %s\r\n%s\r\n" % (food[1], FOOD_QUESTION)
+        expected += CRAWL_ON + "\r\n"
+        if n < 10:
+            expected += PAUSE + "\r\n"
+        else:
+            expected += declining_life_ending(9).decode()
+            if index == len(days) - 1:
+                expected += FAREWELL + "\r\n"
+        assert day == expected, "day %d of life %d:\n%r\nexpected:\n%r" % (
+            n, index // 10 + 1, day, expected)
+
+
+# ================================== Through pipes ==================================
+
+@dataclass
+class Run:
+    stdout: bytes
+    stderr: bytes
+    returncode: int
+
+
+def run_piped(input: bytes = b"", args: Sequence[str] = (), timeout: float = DEFAULT_TIMEOUT,
+              stdin_path: Optional[str] = None) -> Run:
+    """Runs the game to its end with input on a pipe (or, with stdin_path, from that
+    file) and returns what it wrote. Raises subprocess.TimeoutExpired if it hangs."""
+    command = [game_binary(), *args]
+    if stdin_path is not None:
+        with open(stdin_path, "rb") as stdin:
+            done = subprocess.run(command, stdin=stdin, capture_output=True, timeout=timeout)
+    else:
+        done = subprocess.run(command, input=input, capture_output=True, timeout=timeout)
+    return Run(done.stdout, done.stderr, done.returncode)
+
+
+class PipeGame:
+    """A conversation with the game over pipes.
+
+    ``read_to_question()`` returns the output up to the question the game now waits
+    on and which question it is; ``answer(b"...")`` writes bytes to the game as they
+    are (add the line end yourself); ``finish()`` closes the input and collects the
+    rest of the output and the exit status.
+    """
+
+    _question_ends = {(q + "\r\n").encode(): kind for q, kind in QUESTIONS.items()}
+
+    def __init__(self, args: Sequence[str] = (), timeout: float = DEFAULT_TIMEOUT):
+        self.timeout = timeout
+        self.output = b""  # everything the game has written so far
+        self._read = 0     # how much of output earlier calls have returned
+        self.process = subprocess.Popen([game_binary(), *args], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+    def __enter__(self) -> "PipeGame":
+        return self
+
+    def __exit__(self, *exc) -> None:
+        self.close()
+
+    def close(self) -> None:
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait()
+        for stream in (self.process.stdin, self.process.stdout, self.process.stderr):
+            try:
+                stream.close()
+            except OSError:
+                pass
+
+    def _waiting_question(self) -> Optional[str]:
+        for end, kind in self._question_ends.items():
+            if self.output.endswith(end):
+                return kind
+        return None
+
+    def _read_more(self, deadline: float) -> bool:
+        """Reads what is there; False at the end of the output."""
+        fd = self.process.stdout.fileno()
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([fd], [], [], left)[0]:
+            raise AssertionError("the game wrote nothing more for %.0f s; output so far:\n%r"
+                                 % (self.timeout, self.output[-600:]))
+        chunk = os.read(fd, 65536)
+        self.output += chunk
+        return bool(chunk)
+
+    def read_to_question(self) -> tuple[bytes, Optional[str]]:
+        """Output since the last call, up to the question the game waits on now, and
+        that question's kind ("pause", "food", "replay"); None when the output ended."""
+        deadline = time.monotonic() + self.timeout
+        kind = None
+        while True:
+            kind = self._waiting_question()
+            if kind is not None and len(self.output) > self._read:
+                break
+            if not self._read_more(deadline):
+                kind = None
+                break
+        new, self._read = self.output[self._read:], len(self.output)
+        return new, kind
+
+    def answer(self, data: bytes) -> None:
+        self.process.stdin.write(data)
+        self.process.stdin.flush()
+
+    def read_to_end(self) -> tuple[bytes, int]:
+        """Reads until the game ends, with its input left open; returns the output
+        since the last call and the exit status."""
+        deadline = time.monotonic() + self.timeout
+        while self._read_more(deadline):
+            pass
+        rest, self._read = self.output[self._read:], len(self.output)
+        return rest, self.process.wait(timeout=self.timeout)
+
+    def finish(self) -> tuple[bytes, int]:
+        """Ends the input; returns the remaining output and the exit status."""
+        if not self.process.stdin.closed:
+            self.process.stdin.close()
+        return self.read_to_end()
+
+
+# =================================== In tmux ===================================
+
+@dataclass(frozen=True)
+class Screen:
+    """One reading of the pane.
+
+    rows: the visible rows, top to bottom, trailing blanks removed;
+    lines: the same text with rows that the terminal wrapped joined again;
+    cursor: (column, row), both from 0;
+    width: the pane's width in columns.
+    """
+
+    rows: tuple[str, ...]
+    lines: tuple[str, ...]
+    cursor: tuple[int, int]
+    width: int
+
+    @property
+    def text(self) -> str:
+        """The logical lines, LF-separated, trailing blanks removed."""
+        return "\n".join(line.rstrip() for line in self.lines)
+
+    def cursor_row(self) -> str:
+        return self.rows[self.cursor[1]]
+
+    def dump(self) -> str:
+        numbered = "\n".join("%2d|%s" % (i, row) for i, row in enumerate(self.rows))
+        return "%s\ncursor at column %d, row %d" % (numbered, *self.cursor)
+
+
+Condition = Union[str, Callable[[Screen], bool]]
+
+
+class TmuxTerminal:
+    """An interactive bash in a private tmux server.
+
+    The shell's prompt is PROMPT (PS1='PROMPT$ '); its environment holds only PATH
+    (with the game reachable as ``roachlife``), HOME (the temporary directory),
+    TERM, LANG and what bash needs to stay quiet. ``self.dir`` is a scratch
+    directory that is also the shell's working directory.
+    """
+
+    PROMPT = "PROMPT$ "
+
+    def __init__(self, width: int = 80, height: int = 24, term: str = "screen",
+                 lang: str = "C.UTF-8"):
+        self.width, self.height = width, height
+        self.dir = tempfile.mkdtemp(prefix="roachlife-e2e-")
+        self.socket = os.path.join(self.dir, "tmux.socket")
+        self.target = "e2e:0.0"
+        self._commands = 0
+        self._recording: Optional[str] = None
+        self._env = {k: v for k, v in os.environ.items() if k not in ("TMUX", "TMUX_PANE")}
+        bin_dir = os.path.join(self.dir, "bin")
+        os.mkdir(bin_dir)
+        os.symlink(os.path.abspath(game_binary()), os.path.join(bin_dir, "roachlife"))
+        inputrc = os.path.join(self.dir, "inputrc")
+        with open(inputrc, "w") as f:
+            # Keep the shell's own output plain, so that recordings show only the game.
+            f.write("set enable-bracketed-paste off\nset bell-style none\n")
+        shell_env = {
+            "PATH": bin_dir + ":/usr/local/bin:/usr/bin:/bin",
+            "HOME": self.dir,
+            "TERM": term,
+            "LANG": lang,
+            "PS1": self.PROMPT,
+            "INPUTRC": inputrc,
+            "HISTFILE": "/dev/null",
+        }
+        shell = "cd %s && exec env -i %s bash --norc --noprofile" % (
+            shlex.quote(self.dir),
+            " ".join(shlex.quote("%s=%s" % kv) for kv in shell_env.items()))
+        self.tmux("new-session", "-d", "-s", "e2e", "-x", str(width), "-y", str(height),
+                  shell, prefix=("-f", "/dev/null"))
+        self.wait_for(lambda s: s.rows[0] == self.PROMPT.rstrip())
+
+    # ---- plumbing ----
+
+    def __enter__(self) -> "TmuxTerminal":
+        return self
+
+    def __exit__(self, *exc) -> None:
+        self.close()
+
+    def close(self) -> None:
+        """Kills the tmux server (and with it the shell and the game) and removes
+        the temporary directory."""
+        subprocess.run(["tmux", "-S", self.socket, "kill-server"], env=self._env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def tmux(self, *args: str, prefix: Sequence[str] = ()) -> str:
+        done = subprocess.run(["tmux", "-S", self.socket, *prefix, *args], env=self._env,
+                              capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
+        if done.returncode != 0:
+            raise RuntimeError("tmux %s failed: %s" % (" ".join(args), done.stderr.strip()))
+        return done.stdout
+
+    def path(self, name: str) -> str:
+        return os.path.join(self.dir, name)
+
+    # ---- typing ----
+
+    def send_text(self, text: str) -> None:
+        """Types text literally, character by character."""
+        self.tmux("send-keys", "-t", self.target, "-l", "--", text)
+
+    def send_keys(self, *keys: str) -> None:
+        """Presses keys by tmux name: Enter, BSpace, DC (Delete), Left, Right, Home,
+        End, Up, Down, Escape, Tab, C-c, ... All of them go to the pane at once."""
+        self.tmux("send-keys", "-t", self.target, *keys)
+
+    def type(self, *items: str) -> None:
+        """Types a mix: items in KEY_NAMES are pressed as keys, others typed as text."""
+        for item in items:
+            if not item:
+                continue
+            if item in KEY_NAMES:
+                self.send_keys(item)
+            else:
+                self.send_text(item)
+
+    def resize(self, width: int, height: Optional[int] = None) -> None:
+        self.width = width
+        self.height = height or self.height
+        self.tmux("resize-window", "-t", "e2e", "-x", str(width), "-y", str(self.height))
+        self.wait_for(lambda s: s.width == width and len(s.rows) == self.height,
+                      what="the window to take its new size")
+
+    # ---- reading ----
+
+    def screen(self) -> Screen:
+        """Reads the pane's rows, its wrapped-and-joined lines and the cursor in one
+        tmux command, so that all three show the same moment."""
+        out = self.tmux("capture-pane", "-p", "-t", self.target, ";",
+                        "display-message", "-p", "-t", self.target,
+                        "@cursor #{cursor_x} #{cursor_y} #{pane_width} #{pane_height}", ";",
+                        "capture-pane", "-p", "-J", "-t", self.target)
+        lines = out.split("\n")
+        if lines and lines[-1] == "":
+            lines.pop()
+        marker = next(i for i, line in enumerate(lines) if line.startswith("@cursor "))
+        _, x, y, width, height = lines[marker].split()
+        rows = lines[:marker]
+        rows += [""] * (int(height) - len(rows))
+        return Screen(tuple(rows), tuple(lines[marker + 1:]), (int(x), int(y)), int(width))
+
+    def wait_for(self, condition: Condition, timeout: float = DEFAULT_TIMEOUT,
+                 what: str = "") -> Screen:
+        """Polls the pane until condition holds and returns that screen. A text
+        condition holds when the text occurs in the screen's joined lines. Fails
+        with the last screen shown when the time runs out."""
+        if isinstance(condition, str):
+            wanted = condition
+            condition = lambda s: wanted in s.text
+            what = what or repr(wanted)
+        deadline = time.monotonic() + timeout
+        while True:
+            screen = self.screen()
+            if condition(screen):
+                return screen
+            if time.monotonic() > deadline:
+                raise AssertionError("timed out waiting for %s; the screen:\n%s"
+                                     % (what or "the screen", screen.dump()))
+            time.sleep(POLL_INTERVAL)
+
+    def wait_until(self, condition: Callable[[], bool], what: str,
+                   timeout: float = DEFAULT_TIMEOUT) -> None:
+        """Polls any condition (a file's content, say) until it holds."""
+        deadline = time.monotonic() + timeout
+        while not condition():
+            if time.monotonic() > deadline:
+                raise AssertionError("timed out waiting for %s; the screen:\n%s"
+                                     % (what, self.screen().dump()))
+            time.sleep(POLL_INTERVAL)
+
+    # ---- the shell ----
+
+    def shell(self, command: str) -> Screen:
+        """Runs a shell command line and waits until it has finished."""
+        self._commands += 1
+        done = "@@DONE%d" % self._commands
+        # The quotes keep the marker out of the echoed command line.
+        self.send_text('%s; echo "@@"DONE%d' % (command, self._commands))
+        self.send_keys("Enter")
+        return self.wait_for(lambda s: done in (row.strip() for row in s.rows),
+                             what="the shell command %r to finish" % command)
+
+    # ---- raw output ----
+
+    def start_recording(self) -> str:
+        """From now on every byte written to the pane is appended to a file; returns
+        its path. The pane's output is raw: escape sequences are kept."""
+        self._recording = self.path("pane.raw")
+        self.tmux("pipe-pane", "-o", "-t", self.target,
+                  "cat >> %s" % shlex.quote(self._recording))
+        return self._recording
+
+    def recorded(self) -> bytes:
+        try:
+            with open(self._recording, "rb") as f:
+                return f.read()
+        except FileNotFoundError:
+            return b""
+
+    def wait_recorded(self, wanted: Union[bytes, "re.Pattern[bytes]", Callable[[bytes], bool]]
+                      ) -> bytes:
+        """Waits until the recording holds wanted (bytes, a compiled pattern that
+        must be found, or a test of the whole recording); returns the recording.
+        The recording can lag behind the screen, so read it through this."""
+        if isinstance(wanted, bytes):
+            test = lambda raw: wanted in raw
+        elif isinstance(wanted, re.Pattern):
+            test = lambda raw: wanted.search(raw) is not None
+        else:
+            test = wanted
+        self.wait_until(lambda: test(self.recorded()), "%r in the raw output" % (wanted,))
+        return self.recorded()
+
+
+# The tmux key names that TmuxTerminal.type presses rather than types.
+KEY_NAMES = frozenset({
+    "Enter", "BSpace", "DC", "Left", "Right", "Home", "End", "Up", "Down", "Escape",
+    "Tab", "C-c", "C-j", "C-m", "C-a", "C-b", "C-e", "C-f", "C-Left", "C-Right",
+    "F1", "F5", "PPage", "NPage", "IC",
+})
+
+
+# Control sequences the game must never send: colours (SGR) and the alternate screen.
+SGR_RE = re.compile(rb"\x1b\[[0-9;:?]*m")
+ALTERNATE_SCREEN_RE = re.compile(rb"\x1b\[\?(?:47|1047|1049)[hl]")
+
+
+class TerminalGame:
+    """The game started from the shell of a TmuxTerminal.
+
+    The shell saves the terminal mode (``stty -g``) before it starts the game;
+    ``exit_status()`` waits for the shell's prompt to come back, then has the shell
+    print the game's exit status and save the mode again. (These run as commands of
+    their own: after a child killed by Ctrl+C bash drops the rest of a command line.)
+    """
+
+    _games = 0
+
+    def __init__(self, term: TmuxTerminal, args: str = "", record: bool = False):
+        TerminalGame._games += 1
+        self.term = term
+        self._before_name = "stty.before.%d" % self._games
+        self._after_name = "stty.after.%d" % self._games
+        self.before = term.path(self._before_name)
+        self.after = term.path(self._after_name)
+        self.recording = term.start_recording() if record else None
+        self.status: Optional[int] = None
+        term.send_text("stty -g >%s; roachlife %s" % (self._before_name, args))
+        term.send_keys("Enter")
+        self.term.wait_until(lambda: os.path.exists(self.before), "stty -g before the game")
+        self.last: Optional[Screen] = None
+
+    # ---- questions ----
+
+    @staticmethod
+    def ask_of(screen: Screen, typed: str = "") -> Optional[str]:
+        """The question the game waits on in this screen ("pause", "food", "replay"),
+        or None: the last text on the screen is the prompt "? " with typed after it,
+        the cursor right behind it, and the line before it a question."""
+        lines = [line.rstrip() for line in screen.lines]
+        while lines and not lines[-1]:
+            lines.pop()
+        if len(lines) < 2 or lines[-1] != ("? " + typed).rstrip():
+            return None
+        if screen.cursor[0] != (2 + len(typed)) % screen.width:
+            return None
+        return QUESTIONS.get(lines[-2])
+
+    def next_ask(self, typed: str = "", kinds: Sequence[str] = ("pause", "food", "replay")
+                 ) -> tuple[str, Screen]:
+        """Waits for the next question, one that the screen did not show at the last
+        call (each ask's screen differs from the one before: the trip count, the
+        hunger or the lines below change). typed: what the line already holds, for
+        keys typed ahead."""
+        previous = self.last
+
+        def ready(screen: Screen) -> bool:
+            return screen.rows != (previous.rows if previous else None) and \
+                self.ask_of(screen, typed) in kinds
+
+        screen = self.term.wait_for(ready, what="the game's next question (one of %s)"
+                                    % ", ".join(kinds))
+        self.last = screen
+        return self.ask_of(screen, typed), screen
+
+    def answer(self, *keys: str) -> None:
+        """Types keys (see TmuxTerminal.type) and then presses Enter."""
+        self.term.type(*keys)
+        self.term.send_keys("Enter")
+
+    def play_until(self, kind: str, food_answer: Sequence[str] = ("N",)) -> Screen:
+        """Presses Enter at every pause and declines every food until the game asks
+        the question kind; returns that screen."""
+        while True:
+            asked, screen = self.next_ask()
+            if asked == kind:
+                return screen
+            if asked == "pause":
+                self.answer()
+            elif asked == "food":
+                self.answer(*food_answer)
+            else:
+                raise AssertionError("the game asked %s while waiting for %s:\n%s"
+                                     % (asked, kind, screen.dump()))
+
+    # ---- the end ----
+
+    def exit_status(self) -> int:
+        """Waits for the game to end; returns its exit status as the shell saw it
+        (128 + the signal's number for a game ended by a signal)."""
+        if self.status is not None:
+            return self.status
+        prompt = self.term.PROMPT.rstrip()
+        self.term.wait_for(
+            lambda s: s.cursor_row() == prompt and s.cursor[0] == len(self.term.PROMPT)
+            and not any("roachlife" in row for row in s.rows),
+            what="the shell's prompt after the game")
+        self.term.send_text('echo "EXIT=$?"; stty -g >%s' % self._after_name)
+        self.term.send_keys("Enter")
+        screen = self.term.wait_for(
+            lambda s: any(re.fullmatch(r"EXIT=\d+", row) for row in s.rows),
+            what="the exit status")
+        self.term.wait_until(lambda: os.path.exists(self.after)
+                             and os.path.getsize(self.after) > 0, "stty -g after the game")
+        status = [row for row in screen.rows if re.fullmatch(r"EXIT=\d+", row)][-1]
+        self.status = int(status.split("=")[1])
+        return self.status
+
+    def modes(self) -> tuple[str, str]:
+        """The terminal mode (stty -g) before the game and after it; call after
+        exit_status()."""
+        with open(self.before) as b, open(self.after) as a:
+            return b.read().strip(), a.read().strip()

@@ -1,0 +1,157 @@
+"""The rules of a day, checked from the outside: lives played over pipes, saying yes
+to every food, and every morning compared with what the day before must lead to.
+
+The draws are random (the game seeds itself from the clock), so each run takes other
+paths; whatever path a day took, its lines and the next morning must agree with it.
+"""
+
+import os
+import re
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from harness import (  # noqa: E402
+    CRAWL_ON, FAREWELL, FOOD_QUESTION, PAUSE, PLACES_MOVED_TO, REPLAY_QUESTION, PipeGame,
+)
+
+NOURISHMENT = {
+    "CAKE": 5, "OLD BANANA": 3, "BREAD CRUMBS": 2, "ORANGE RIND": 2, "SALAMI": 3,
+    "SOAP": 0, "FINGERNAIL CLIPPINGS": 1, "CAT FOOD": 4,
+}
+ENEMIES = ("EXTERMINATOR", "CAT", "FOOT", "HAND", "POISON SPRAY", "ROACH MOTEL",
+           "ROLLED UP NEWSPAPER", "LIZARD")
+NO_FOOD = ("INSIDE WALL", "ON CEILING")
+NOTHING_HERE = "THERE'S NOTHING TO EAT HERE."
+ESCAPE_LINES = ["USING THE ABILITIES DEVELOPED BY YOUR KIND",
+                "THROUGH MILLIONS OF YEARS OF EVOLUTION", "YOU ESCAPE",
+                "BUT YOU DON'T GET ANYTHING TO EAT."]
+EXTERMINATOR_LINES = ["YOU ESCAPE, BUT THE EXTERMINATOR",
+                      "WIPES OUT MOST OF THE OTHER ROACHES IN THE KITCHEN"]
+LIVES = 8
+
+
+def rating(trips):
+    return ("SUPER" if trips >= 30 else "WONDER" if trips >= 20
+            else "GOOD" if trips >= 10 else "NOT VERY SMART")
+
+
+class Lines:
+    """The output's lines, read one by one."""
+
+    def __init__(self, test, text):
+        self.test = test
+        self.lines = text.split("\r\n")
+        self.at = 0
+
+    def peek(self):
+        return self.lines[self.at] if self.at < len(self.lines) else None
+
+    def take(self, pattern=None):
+        line = self.peek()
+        self.test.assertIsNotNone(line, "the output ended early")
+        if pattern is not None:
+            self.test.assertRegex(line, "^" + pattern + "$", "line %d" % self.at)
+        self.at += 1
+        return line
+
+    def take_exactly(self, *expected):
+        for line in expected:
+            self.test.assertEqual(self.take(), line, "line %d" % (self.at - 1))
+
+
+class DayTurnTest(unittest.TestCase):
+    def play(self):
+        """Yes to every food and every pause, and to the replay question until
+        LIVES lives are over; returns the whole output."""
+        lives = 0
+        with PipeGame() as game:
+            while True:
+                _, asked = game.read_to_question()
+                if asked == "replay":
+                    lives += 1
+                    if lives == LIVES:
+                        break
+                # Y at a pause too: its answer is thrown away.
+                game.answer(b"Y\n")
+            game.answer(b"N\n")
+            _, status = game.read_to_end()
+            self.assertEqual(status, 0)
+            return game.output.decode("ascii")
+
+    def test_every_morning_follows_from_the_day_before(self):
+        out = Lines(self, self.play())
+        for _ in range(LIVES):
+            self.check_life(out)
+        out.take_exactly(FAREWELL, "")
+        self.assertIsNone(out.peek())
+
+    def check_life(self, out):
+        morning = (2, 10, 0)  # roaches, hunger, trips
+        place = None
+        while True:
+            out.take_exactly("GOOD MORNING, ROACH.",
+                             "THERE ARE NOW %d ROACHES IN THE KITCHEN." % morning[0],
+                             "YOUR HUNGER LEVEL IS %d" % morning[1],
+                             "YOU HAVE MADE %d TRIPS FOR FOOD" % morning[2], "")
+            left, place = place, out.take("YOU ARE NOW (.*)")[len("YOU ARE NOW "):]
+            if left is None:
+                self.assertEqual(place, "INSIDE WALL")
+            else:
+                self.assertIn(place, PLACES_MOVED_TO)
+                self.assertNotEqual(place, left)
+            roaches, hunger, trips = morning
+            outcome = self.check_food(out, place, roaches)
+            if outcome == "killed":
+                break
+            if outcome == "exterminator":
+                roaches, hunger = 2, hunger + 1
+            elif outcome in ("crawled", "escaped"):
+                hunger += 1 if outcome == "crawled" else 2
+            else:  # a meal of this nourishment
+                hunger = max(0, hunger - outcome)
+            if hunger > 19:
+                out.take_exactly("YOU DIED OF HUNGER")
+                break
+            out.take_exactly(PAUSE)
+            morning = (roaches * 2 if roaches <= 60000 else roaches, hunger, trips + 1)
+        out.take_exactly("YOUR LIFE AS A COCKROACH IS OVER.",
+                         "BUT YOUR SPECIES WILL LIVE ON FOREVER.",
+                         "YOU LASTED %d TRIPS" % trips,
+                         "YOU ARE A %s ROACH." % rating(trips), REPLAY_QUESTION)
+
+    def check_food(self, out, place, roaches):
+        """Reads what happened about food; returns "crawled", "escaped",
+        "exterminator", "killed", or the nourishment of a meal."""
+        line = out.take()
+        if place in NO_FOOD:
+            self.assertEqual(line, NOTHING_HERE)
+            out.take_exactly(CRAWL_ON)
+            return "crawled"
+        if line == "SOME OTHER ROACH WAS HERE FIRST":
+            self.assertGreaterEqual(roaches, 1200, "crowded out of a small colony")
+            out.take_exactly(NOTHING_HERE, CRAWL_ON)
+            return "crawled"
+        food = re.fullmatch(r"YOU SEE SOME (.*)", line)
+        self.assertTrue(food and food[1] in NOURISHMENT, line)
+        food = food[1]
+        out.take_exactly(FOOD_QUESTION)
+        line = out.take()
+        if line == "QUICKLY, YOU DEVOUR THE " + food:
+            return NOURISHMENT[food]
+        self.assertEqual(line, "YOU STOP TO EAT THE " + food)
+        enemy = out.take("BUT SUDDENLY, A GIANT (.*) APPEARS!!")[len("BUT SUDDENLY, A GIANT "):]
+        enemy = enemy[:-len(" APPEARS!!")]
+        self.assertIn(enemy, ENEMIES)
+        if enemy == "EXTERMINATOR":
+            out.take_exactly(*EXTERMINATOR_LINES)
+            return "exterminator"
+        if out.peek() == ESCAPE_LINES[0]:
+            out.take_exactly(*ESCAPE_LINES)
+            return "escaped"
+        return "killed"  # nothing more: the report follows
+
+
+if __name__ == "__main__":
+    unittest.main()
