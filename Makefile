@@ -2,7 +2,7 @@
 # CI builds with warnings as errors.
 PRESET ?= $(if $(CI),ci,dev)
 
-.PHONY: play build test clean
+.PHONY: play build test clean bench package format format-check tidy compile-commands
 
 play: build
 	./build/$(PRESET)/roachlife
@@ -16,3 +16,47 @@ test: build
 
 clean:
 	rm -rf build
+
+# ---- Benchmarks, packaging and the code's conventions
+CLANG_FORMAT ?= $(shell command -v clang-format-14 || command -v clang-format)
+CLANG_TIDY ?= $(shell command -v clang-tidy-14 || command -v clang-tidy)
+RUN_CLANG_TIDY ?= $(shell command -v run-clang-tidy-14 || command -v run-clang-tidy)
+# The C++ sources, committed or new (but not ignored).
+SOURCES = $(shell git ls-files --cached --others --exclude-standard -- '*.cpp' '*.hpp')
+# TIDY_FAIL=0 lists the findings without failing.
+TIDY_FAIL ?= 1
+
+# A release build measured against its baselines; the table goes to standard output.
+bench:
+	cmake --preset bench >/dev/null
+	cmake --build --preset bench
+	python3 bench/run.py --game build/bench/roachlife --one-line build/bench/bench/roachlife_bench_one_line
+
+# build/pkg/roachlife_<version>_<arch>.deb, installing to /usr/games.
+package:
+	cmake --preset package >/dev/null
+	cmake --build --preset package
+	cpack --preset package
+
+format:
+	$(CLANG_FORMAT) -i $(SOURCES)
+
+format-check:
+	@bad=$$(for f in $(SOURCES); do $(CLANG_FORMAT) --dry-run --Werror "$$f" >/dev/null 2>&1 || echo "$$f"; done); \
+	    if [ -n "$$bad" ]; then echo "not as .clang-format wants them (make format fixes that):"; \
+	    echo "$$bad"; exit 1; fi; echo "format-check: all $(words $(SOURCES)) files ok"
+
+tidy:
+	cmake --preset tidy >/dev/null
+	$(RUN_CLANG_TIDY) -clang-tidy-binary $(CLANG_TIDY) -p build/tidy -quiet \
+	    '$(CURDIR)/(console|game|random|tests|bench)/' 2>/dev/null \
+	    | sed 's/\x1b\[[0-9;]*m//g' > build/tidy/findings.txt || true
+	@grep -E ': (warning|error):' build/tidy/findings.txt | sort -u > build/tidy/findings-unique.txt || true
+	@cat build/tidy/findings-unique.txt
+	@n=$$(wc -l < build/tidy/findings-unique.txt); echo "clang-tidy: $$n findings (details: build/tidy/findings.txt)"; \
+	    [ "$$n" -eq 0 ] || [ "$(TIDY_FAIL)" = 0 ]
+
+# compile_commands.json at the top, for editors and clangd (from build/$(PRESET)).
+compile-commands:
+	cmake --preset $(PRESET) >/dev/null
+	ln -sf build/$(PRESET)/compile_commands.json compile_commands.json

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# CI for the Windows game: cross-build it with MinGW-w64 and test it under Wine.
+#   1. install what a fresh Debian machine lacks (64-bit Wine alone is enough: the
+#      game and its tests are 64-bit programs, so no i386 architecture is added)
+#   2. build the Unix game as the reference for the stream tests (build/windows/host)
+#   3. configure and build the "windows" preset (build/windows)
+#   4. run the unit tests, the stream tests and the console tests under Wine
+# Exits non-zero when anything fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+needed=(cmake ninja-build g++ googletest g++-mingw-w64-x86-64 wine wine64 python3 tmux)
+missing=()
+for package in "${needed[@]}"; do
+    dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+build=build/windows
+host=$build/host
+export ROACHLIFE_WINEPREFIX=$PWD/$build/wine-prefix
+
+step() { printf '\n=== %s\n' "$*"; }
+
+step "Unix reference game ($host)"
+cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROACHLIFE_TESTS=OFF >/dev/null
+cmake --build "$host" --target roachlife
+
+step "Windows build ($build)"
+cmake --preset windows -DROACHLIFE_REFERENCE_GAME="$PWD/$host/roachlife" >/dev/null
+cmake --build --preset windows
+
+step "The game under Wine, once (the first run makes the Wine prefix)"
+status=0
+tests/windows/wine-run.sh "$build/roachlife.exe" </dev/null >/dev/null || status=$?
+if [ "$status" -ne 0 ]; then
+    echo "roachlife.exe exited with status $status"
+    exit 1
+fi
+
+failures=0
+step "Unit tests under Wine"
+ctest --preset windows -E '^windows\.' || failures=$((failures + 1))
+
+step "Stream tests under Wine"
+python3 tests/windows/stream_test.py --game "$build/roachlife.exe" \
+    --reference "$host/roachlife" || failures=$((failures + 1))
+
+step "Console tests under Wine, in tmux"
+python3 tests/windows/console_test.py --game "$build/roachlife.exe" \
+    --launcher "$build/tests/roachlife_console_launcher.exe" || failures=$((failures + 1))
+
+if [ "$failures" -ne 0 ]; then
+    step "Windows: $failures of 3 test stages failed"
+    exit 1
+fi
+step "Windows: all tests passed"
