@@ -1,0 +1,401 @@
+#!/usr/bin/env python3
+"""The game's benchmarks: each figure is measured side by side with a baseline in the
+same run, so that what the machine's load does to one it does to the other.
+
+    bench/run.py --game build/bench/roachlife --one-line build/bench/bench/roachlife_bench_one_line
+
+`make bench` builds both and runs this. The table goes to standard output, progress
+to standard error. Nothing here asserts a time: the figures are for reading.
+"""
+
+import argparse
+import fcntl
+import os
+import platform
+import re
+import select
+import shlex
+import shutil
+import signal
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+from dataclasses import dataclass
+
+ROWS, COLUMNS = 24, 80
+PROMPT = b"? "
+
+
+def log(message):
+    print(message, file=sys.stderr, flush=True)
+
+
+@dataclass
+class Figure:
+    name: str
+    game: float
+    baseline: float | None
+    unit: str
+    goal: str
+    met: bool
+    note: str = ""
+
+    def ratio(self):
+        if self.baseline is None or self.baseline == 0:
+            return None
+        return self.game / self.baseline
+
+
+# ------------------------------------------------------------------ a pty of our own
+
+
+class PtyProcess:
+    """A program on a fresh pseudo-terminal of 80 x 24, as its controlling terminal."""
+
+    def __init__(self, argv):
+        self.master, slave = os.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+        # posix_spawn (a vfork underneath) costs far less than forking this interpreter,
+        # which would otherwise hide the start-up being measured. The session comes
+        # first, so opening the slave by name makes it the controlling terminal.
+        actions = [
+            (os.POSIX_SPAWN_OPEN, 0, os.ttyname(slave), os.O_RDWR, 0),
+            (os.POSIX_SPAWN_DUP2, 0, 1),
+            (os.POSIX_SPAWN_DUP2, 0, 2),
+        ]
+        self.started = time.perf_counter()
+        pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=actions, setsid=True)
+        # The parent keeps the slave open too, so that a program that exits at once
+        # cannot take its output with it in the hang-up.
+        self.slave = slave
+        self.pid = pid
+        self.seen = bytearray()
+
+    def read_until(self, wanted, timeout=10.0):
+        """Reads until `wanted` has come; returns the time it came (perf_counter)."""
+        deadline = time.perf_counter() + timeout
+        while wanted not in self.seen:
+            left = deadline - time.perf_counter()
+            if left <= 0:
+                raise TimeoutError(f"{wanted!r} never came; got {bytes(self.seen[-200:])!r}")
+            ready, _, _ = select.select([self.master], [], [], left)
+            if ready:
+                chunk = os.read(self.master, 4096)
+                if not chunk:
+                    raise EOFError(f"the program left before {wanted!r}")
+                self.seen += chunk
+        arrived = time.perf_counter()
+        del self.seen[: self.seen.index(wanted) + len(wanted)]
+        return arrived
+
+    def drain(self, quiet=0.05):
+        while select.select([self.master], [], [], quiet)[0]:
+            if not os.read(self.master, 4096):
+                break
+        self.seen.clear()
+
+    def round_trip(self, byte):
+        """Seconds from writing one byte to the terminal to its echo coming back."""
+        self.seen.clear()
+        sent = time.perf_counter()
+        os.write(self.master, byte)
+        return self.read_until(byte) - sent
+
+    def peak_rss_kib(self):
+        with open(f"/proc/{self.pid}/status") as status:
+            for line in status:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+        return None
+
+    def close(self):
+        try:
+            os.kill(self.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        os.waitpid(self.pid, 0)
+        os.close(self.slave)
+        os.close(self.master)
+
+
+# ------------------------------------------------------------------ the figures
+
+
+def median_ms(samples):
+    return statistics.median(samples) * 1000.0
+
+
+def stream_throughput(game, work, answers, rounds):
+    """A long scripted game through pipes against `cat` moving the same bytes."""
+    answers_file = os.path.join(work, "answers")
+    output_file = os.path.join(work, "output")
+    with open(answers_file, "wb") as out:
+        out.write(b"Y\n" * answers)
+    with open(answers_file, "rb") as given, open(output_file, "wb") as taken:
+        subprocess.run([game], stdin=given, stdout=taken, check=True)
+    output_size = os.path.getsize(output_file)
+
+    answers_q, output_q = shlex.quote(answers_file), shlex.quote(output_file)
+    game_pipeline = f"cat {answers_q} | {shlex.quote(game)} | cat >/dev/null"
+    copy_pipeline = f"cat {answers_q} | {{ cat >/dev/null; cat {output_q}; }} | cat >/dev/null"
+
+    def timed(pipeline):
+        started = time.perf_counter()
+        subprocess.run(["sh", "-c", pipeline], check=True)
+        return time.perf_counter() - started
+
+    game_times, copy_times = [], []
+    timed(game_pipeline), timed(copy_pipeline)  # warm the page cache and the binaries
+    for i in range(rounds):
+        # Alternate the order so that neither always runs right after the other.
+        if i % 2 == 0:
+            game_times.append(timed(game_pipeline))
+            copy_times.append(timed(copy_pipeline))
+        else:
+            copy_times.append(timed(copy_pipeline))
+            game_times.append(timed(game_pipeline))
+    game_ms, copy_ms = median_ms(game_times), median_ms(copy_times)
+    mib = output_size / (1 << 20)
+    return Figure(
+        f"stream: {answers} answers, {mib:.1f} MiB out (ms)",
+        game_ms,
+        copy_ms,
+        "ms",
+        "<= 1.2 x copy",
+        game_ms <= 1.2 * copy_ms,
+        f"{mib / (game_ms / 1000):.0f} MiB/s of game text",
+    )
+
+
+def proc_cpu_ticks(pid):
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])  # utime and stime, fields 14 and 15
+
+
+def proc_wakeups(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("voluntary_ctxt_switches:"):
+                return int(line.split()[1])
+    raise RuntimeError("no voluntary_ctxt_switches")
+
+
+def idle_at_prompt(game, work, seconds):
+    """The game and a raw `cat` waiting in tmux at the same time: CPU ticks and wake-ups."""
+    socket = os.path.join(work, "tmux.sock")
+    tmux = ["tmux", "-S", socket]
+    commands = {
+        "game": f"exec {shlex.quote(game)}",
+        "cat": "stty raw -echo; exec cat",
+    }
+    try:
+        for name, command in commands.items():
+            subprocess.run(
+                tmux + ["-f", "/dev/null", "new-session", "-d", "-s", name, "-x", str(COLUMNS),
+                        "-y", str(ROWS), command],
+                check=True,
+            )
+        deadline = time.time() + 10
+        while True:
+            screen = subprocess.run(
+                tmux + ["capture-pane", "-p", "-t", "game"], capture_output=True, text=True
+            ).stdout
+            if re.search(r"^\? ?$", screen, re.MULTILINE):
+                break
+            if time.time() > deadline:
+                raise TimeoutError("the game never showed its prompt in tmux:\n" + screen)
+            time.sleep(0.05)
+        pids = {}
+        for name in commands:
+            pids[name] = int(
+                subprocess.run(
+                    tmux + ["display-message", "-p", "-t", name, "#{pane_pid}"],
+                    capture_output=True, text=True, check=True,
+                ).stdout
+            )
+        time.sleep(0.5)  # let the first screen's output and the mode change settle
+        before = {n: (proc_cpu_ticks(p), proc_wakeups(p)) for n, p in pids.items()}
+        time.sleep(seconds)
+        after = {n: (proc_cpu_ticks(p), proc_wakeups(p)) for n, p in pids.items()}
+    finally:
+        subprocess.run(tmux + ["kill-server"], stderr=subprocess.DEVNULL)
+    ticks = {n: after[n][0] - before[n][0] for n in commands}
+    wakeups = {n: after[n][1] - before[n][1] for n in commands}
+    hz = os.sysconf("SC_CLK_TCK")
+    return [
+        Figure(f"idle {seconds:g} s at the prompt: CPU ticks (1/{hz} s)", ticks["game"],
+               ticks["cat"], "ticks", "0", ticks["game"] == 0),
+        Figure(f"idle {seconds:g} s at the prompt: wake-ups", wakeups["game"], wakeups["cat"],
+               "", "<= 2", wakeups["game"] <= 2),
+    ]
+
+
+def keystroke_echo(game, keys):
+    """Key to echo on a pty of our own: the game's line editor against a raw `cat`."""
+    the_game = PtyProcess([game])
+    the_cat = PtyProcess(["/bin/sh", "-c", "stty raw -echo; printf READY; exec cat"])
+    try:
+        the_game.read_until(PROMPT)
+        the_cat.read_until(b"READY")
+        time.sleep(0.3)  # the game takes the terminal's mode right after the prompt
+        the_game.drain()
+        the_cat.drain()
+        for process in (the_game, the_cat):
+            if termios.tcgetattr(process.slave)[3] & (termios.ECHO | termios.ICANON):
+                raise RuntimeError("the terminal still echoes by itself: nothing to measure")
+        game_times, cat_times = [], []
+        letters = b"ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+        for i in range(keys):
+            key = letters[i % len(letters) : i % len(letters) + 1]
+            pair = [(the_game, game_times), (the_cat, cat_times)]
+            for process, times in pair if i % 2 == 0 else reversed(pair):
+                times.append(process.round_trip(key))
+                time.sleep(0.01)  # each key finds the program asleep, as a typist's would
+        rss = the_game.peak_rss_kib()
+    finally:
+        the_game.close()
+        the_cat.close()
+    game_us = statistics.median(game_times) * 1e6
+    cat_us = statistics.median(cat_times) * 1e6
+    return (
+        Figure(f"keystroke to echo, median of {keys} (us)", game_us, cat_us, "us",
+               "<= 1.2 x cat", game_us <= 1.2 * cat_us),
+        rss,
+    )
+
+
+def start_up(game, one_line, rounds):
+    """Start to the first screen (the prompt under the morning report) on a pty, against
+    a C++ program that prints one line."""
+    game_times, line_times = [], []
+
+    def once(argv, wanted, times):
+        process = PtyProcess(argv)
+        try:
+            times.append(process.read_until(wanted) - process.started)
+        finally:
+            process.close()
+
+    once([game], PROMPT, []), once([one_line], b"ROACH.", [])  # warm-up
+    for i in range(rounds):
+        pair = [([game], PROMPT, game_times), ([one_line], b"ROACH.", line_times)]
+        for argv, wanted, times in pair if i % 2 == 0 else reversed(pair):
+            once(argv, wanted, times)
+    game_ms, line_ms = median_ms(game_times), median_ms(line_times)
+    return Figure(f"start-up to the first screen, median of {rounds} (ms)", game_ms, line_ms,
+                  "ms", "<= 1.2 x one line", game_ms <= 1.2 * line_ms)
+
+
+def peak_rss(argv, stdin_path):
+    """Peak resident set in KiB as /usr/bin/time -v reports it (wait4's ru_maxrss)."""
+    time_program = shutil.which("time", path="/usr/bin")
+    with open(stdin_path, "rb") as given:
+        if time_program:
+            result = subprocess.run(
+                [time_program, "-v"] + argv, stdin=given, stdout=subprocess.DEVNULL,
+                stderr=subprocess.PIPE, text=True, check=True,
+            )
+            found = re.search(r"Maximum resident set size \(kbytes\): (\d+)", result.stderr)
+            return int(found.group(1))
+        process = subprocess.Popen(argv, stdin=given, stdout=subprocess.DEVNULL)
+        _, _, usage = os.wait4(process.pid, 0)
+        return usage.ru_maxrss
+
+
+# ------------------------------------------------------------------ the table
+
+
+def machine():
+    model = "unknown CPU"
+    try:
+        with open("/proc/cpuinfo") as cpuinfo:
+            for line in cpuinfo:
+                if line.startswith("model name"):
+                    model = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    return f"{os.cpu_count()} CPUs ({len(os.sched_getaffinity(0))} usable), {model}, " \
+           f"Linux {platform.release()}"
+
+
+def show(value):
+    if value is None:
+        return "-"
+    if isinstance(value, int):
+        return str(value)
+    return f"{value:.3g}" if abs(value) < 100 else f"{value:.0f}"
+
+
+def print_table(figures):
+    header = ("figure", "roachlife", "baseline", "ratio", "goal", "met")
+    rows = []
+    for f in figures:
+        ratio = f.ratio()
+        rows.append((f.name, show(f.game), show(f.baseline),
+                     "-" if ratio is None else f"{ratio:.2f}", f.goal, "yes" if f.met else "NO"))
+    widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]
+    line = lambda r: "| " + " | ".join(c.ljust(w) for c, w in zip(r, widths)) + " |"
+    print(line(header))
+    print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+    for r in rows:
+        print(line(r))
+    notes = [f"{f.name}: {f.note}" for f in figures if f.note]
+    if notes:
+        print()
+    for n in notes:
+        print(n)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--game", required=True)
+    parser.add_argument("--one-line", required=True, help="the one-line start-up baseline")
+    parser.add_argument("--answers", type=int, default=200_000)
+    parser.add_argument("--rounds", type=int, default=9, help="pairs of stream runs")
+    parser.add_argument("--starts", type=int, default=31, help="pairs of start-ups")
+    parser.add_argument("--keys", type=int, default=50)
+    parser.add_argument("--idle", type=float, default=3.0, help="seconds at the prompt")
+    args = parser.parse_args()
+    game = os.path.abspath(args.game)
+    one_line = os.path.abspath(args.one_line)
+    for program in (game, one_line):
+        if not os.access(program, os.X_OK):
+            sys.exit(f"bench: {program} is not an executable program")
+
+    figures = []
+    with tempfile.TemporaryDirectory(prefix="roachlife-bench.") as work:
+        log(f"stream: {args.answers} answers, {args.rounds} pairs of runs ...")
+        figures.append(stream_throughput(game, work, args.answers, args.rounds))
+        if shutil.which("tmux"):
+            log(f"idle: {args.idle:g} s at the prompt in tmux ...")
+            figures.extend(idle_at_prompt(game, work, args.idle))
+        else:
+            log("idle: skipped, tmux is missing")
+        log(f"keystroke to echo: {args.keys} keys ...")
+        echo, interactive_rss = keystroke_echo(game, args.keys)
+        figures.append(echo)
+        log(f"start-up: {args.starts} pairs ...")
+        figures.append(start_up(game, one_line, args.starts))
+        log("peak resident memory ...")
+        game_rss = peak_rss([game], os.path.join(work, "answers"))
+        line_rss = peak_rss([one_line], "/dev/null")
+        figures.append(Figure(f"peak resident memory, {args.answers} answers (KiB)", game_rss,
+                              line_rss, "KiB", "<= 4096", game_rss <= 4096))
+        if interactive_rss is not None:
+            figures.append(Figure("peak resident memory, typing on a terminal (KiB)",
+                                  interactive_rss, line_rss, "KiB", "<= 4096",
+                                  interactive_rss <= 4096))
+
+    print(f"roachlife benchmarks, {time.strftime('%Y-%m-%d')}, {machine()}")
+    print()
+    print_table(figures)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,80 @@
+# Installing the game and packaging it.
+#
+#   cmake --install build/release --prefix /usr/local
+#       bin/roachlife and share/man/man6/roachlife.6.gz
+#   -DROACHLIFE_GAMES_LAYOUT=ON
+#       games/roachlife instead of bin/, as in /usr/games
+#   cpack --preset package (make package)
+#       build/pkg/roachlife_<version>_<arch>.deb
+#
+# Included from the top-level CMakeLists.txt once the roachlife target exists.
+
+option(ROACHLIFE_GAMES_LAYOUT "Install the game to games/ instead of bin/ (as in /usr/games)" OFF)
+if(ROACHLIFE_GAMES_LAYOUT)
+    # A normal variable, so that it wins over the cache entry GNUInstallDirs makes.
+    set(CMAKE_INSTALL_BINDIR games)
+endif()
+include(GNUInstallDirs)
+
+# Directories made by the install get the usual rights whatever the umask.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+install(TARGETS roachlife RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT game)
+
+# The manual page goes in compressed where gzip is at hand (Debian wants it so),
+# plain elsewhere; man reads both.
+set(ROACHLIFE_MAN_PAGE ${CMAKE_CURRENT_SOURCE_DIR}/man/roachlife.6)
+find_program(ROACHLIFE_GZIP gzip)
+if(ROACHLIFE_GZIP)
+    set(compressed_man_page ${CMAKE_CURRENT_BINARY_DIR}/man/roachlife.6.gz)
+    # -n keeps the name and time stamp out, so the same page always makes the same bytes.
+    add_custom_command(
+        OUTPUT ${compressed_man_page}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/man
+        COMMAND ${ROACHLIFE_GZIP} -9 -n -c ${ROACHLIFE_MAN_PAGE} > ${compressed_man_page}
+        DEPENDS ${ROACHLIFE_MAN_PAGE}
+        COMMENT "Compressing the manual page"
+        VERBATIM)
+    add_custom_target(roachlife_man_page ALL DEPENDS ${compressed_man_page})
+    install(FILES ${compressed_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT game)
+else()
+    install(FILES ${ROACHLIFE_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT game)
+endif()
+
+# ---------------------------------------------------------------- CPack
+set(ROACHLIFE_PACKAGE_MAINTAINER "roachlife maintainers <roachlife@example.org>"
+    CACHE STRING "Maintainer named in the packages: Name <address>")
+
+set(CPACK_PACKAGE_NAME roachlife)
+set(CPACK_PACKAGE_VENDOR "roachlife")
+set(CPACK_PACKAGE_CONTACT "${ROACHLIFE_PACKAGE_MAINTAINER}")
+# Debian wants a synopsis without a leading article.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "text game of a cockroach's life in a kitchen, one trip for food a day")
+# Lines of at most 72 columns, as Debian's control files want them.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "You are a cockroach in a kitchen, and every day you make one trip for\n"
+    "food. Each morning tells how big the colony is, how hungry you are and\n"
+    "where in the kitchen you are now. Where there is food you may stop to\n"
+    "eat it, and then a giant enemy may show up. Answers are typed lines, and\n"
+    "can also come from a pipe or a file.")
+set(CPACK_STRIP_FILES ON)
+
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    set(CPACK_GENERATOR DEB)
+else()
+    set(CPACK_GENERATOR ZIP)
+endif()
+
+# Debian: roachlife_<version>_<arch>.deb, with the dependencies worked out from the
+# binary by dpkg-shlibdeps (from dpkg-dev; it needs the `file` command too).
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ROACHLIFE_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+include(CPack)
