@@ -13,7 +13,8 @@
 // console ask and kept until the program ends, so that keys typed between asks wait,
 // unechoed, for the next one. Every way out gives the original mode back: normal exit,
 // the signals that end the program (whose default action then ends it as before), and
-// a stop (Ctrl+Z), after which the game's mode is taken again.
+// a stop (Ctrl+Z). On every continue the game's mode is taken again, whatever stopped
+// the program: a shell puts its own mode back when a job stops, also on SIGSTOP.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -82,6 +83,11 @@ extern "C" void onStop(int signal) {
     sigprocmask(SIG_UNBLOCK, &stopOnly, nullptr);
     raise(signal);  // the process stops here, and goes on from here when continued
     setHandler(signal, onStop);
+    errno = savedErrno;
+}
+
+extern "C" void onContinue(int) {
+    const int savedErrno = errno;
     if (gameModeInForce) tcsetattr(STDIN_FILENO, TCSANOW, &gameMode);
     wake(wakeResume);
     errno = savedErrno;
@@ -184,14 +190,16 @@ public:
         if (outputIsScreen()) {
             write(std::string_view(&bell, 1));
             flush();
-        } else if (isatty(STDIN_FILENO) == 1) {
+        } else if (inputIsTerminal_) {
             // The player is at the terminal of standard input: ring it there.
             [[maybe_unused]] const auto ignored = ::write(STDIN_FILENO, &bell, 1);
         }
         sleepFor(beepNanoseconds);
     }
 
-    bool inputIsConsole() override { return isatty(STDIN_FILENO) == 1; }
+    // Asked at every ask; the answer can only change if standard input were replaced,
+    // which the program never does, so the system is asked once.
+    bool inputIsConsole() override { return inputIsTerminal_; }
 
     std::size_t readInput(char* buffer, std::size_t size) override {
         for (;;) {
@@ -237,6 +245,7 @@ private:
         std::atexit(restoreAtExit);
         for (const int signal : endingSignals) setHandler(signal, onEndingSignal);
         setHandler(SIGTSTP, onStop);
+        setHandler(SIGCONT, onContinue);
         setHandler(SIGWINCH, onResize);
         // Mark first: a signal that comes during the change must still restore.
         gameModeInForce = 1;
@@ -301,6 +310,7 @@ private:
         return std::nullopt;
     }
 
+    const bool inputIsTerminal_ = isatty(STDIN_FILENO) == 1;
     std::string pending_;
     bool outputLost_ = false;
     int width_ = defaultWidth;

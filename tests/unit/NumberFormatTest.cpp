@@ -13,6 +13,7 @@ TEST(FormatNumber, BlankOrMinusThenDigitsAndNothingAfter) {
         {19.0F, " 19"},       {65536.0F, " 65536"},  {-5.0F, "-5"},
         {1200.0F, " 1200"},   {9999999.0F, " 9999999"}, {0.5F, " 0.5"},
         {-2.25F, "-2.25"},    {1.0e7F, " 1E+07"},    {123456789.0F, " 1.234568E+08"},
+        {-0.0F, "-0"},        {-9999999.0F, "-9999999"}, {1.0e-3F, " 0.001"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(formatNumber(value), text) << value;
 }
