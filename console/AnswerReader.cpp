@@ -65,6 +65,7 @@ std::string AnswerReader::askAnswer() {
 }
 
 std::string AnswerReader::askConsole() {
+    terminal_.takeKeys();
     line_ = AnswerLine();
     console_.printText(prompt, false);
     std::string typed = editLine();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "console/Key.hpp"
@@ -17,12 +18,19 @@ public:
     // ---- Standard output ----
     // True when standard output is a screen of cells with a cursor.
     virtual bool outputIsScreen() = 0;
-    // The window's width in columns, read again after every resize.
+    // The number of columns at which the screen wraps, read again after every resize.
     virtual int screenWidth() = 0;
-    // Queues bytes for standard output exactly as given.
-    virtual void write(std::string_view bytes) = 0;
+    // Queues bytes for standard output exactly as given. A screen update is queued whole
+    // and sent with one flush.
+    void write(std::string_view bytes) {
+        pending_.append(bytes);
+        if (pending_.size() >= flushThreshold) flush();
+    }
     // Sends everything queued. Output that cannot be written is dropped silently.
-    virtual void flush() = 0;
+    void flush() {
+        send(pending_);
+        pending_.clear();
+    }
     // True once standard output is gone for good (its reader closed it).
     virtual bool outputLost() = 0;
 
@@ -44,10 +52,21 @@ public:
     // ---- Standard input ----
     // True when standard input is an interactive console.
     virtual bool inputIsConsole() = 0;
+    // Puts the console in the game's mode for the rest of the run, if it is not yet:
+    // keys one at a time and unechoed, so that keys typed between asks wait for the next.
+    virtual void takeKeys() = 0;
     // Stream input: reads up to size bytes, blocking until some come; 0 at the end.
     virtual std::size_t readInput(char* buffer, std::size_t size) = 0;
     // Console input: the next key or event, blocking without using the processor.
     virtual Key readKey() = 0;
+
+protected:
+    // Writes bytes to standard output: all of them, unless writing fails.
+    virtual void send(std::string_view bytes) = 0;
+
+private:
+    static constexpr std::size_t flushThreshold = std::size_t{64} * 1024;
+    std::string pending_;
 };
 
 Terminal& systemTerminal();

@@ -10,10 +10,10 @@
 // anything, since a terminal that does not answer would hang the game.
 //
 // The terminal's own mode (echo, line editing, flow control) is replaced on the first
-// console ask and kept until the program ends, so that keys typed between asks wait,
-// unechoed, for the next one. Every way out gives the original mode back: normal exit,
-// the signals that end the program (whose default action then ends it as before), and
-// a stop (Ctrl+Z). On every continue the game's mode is taken again, whatever stopped
+// console ask, before its prompt shows, and kept until the program ends, so that keys
+// typed between asks wait, unechoed, for the next one. Every way out gives the original
+// mode back: normal exit, the signals that end the program (whose default action then
+// ends it as before), and a stop (Ctrl+Z). On every continue the game's mode is taken again, whatever stopped
 // the program: a shell puts its own mode back when a job stops, also on SIGSTOP.
 
 #include <fcntl.h>
@@ -105,7 +105,6 @@ extern "C" void restoreAtExit() { restoreOriginalMode(); }
 constexpr int defaultWidth = 80;
 constexpr int escapeWaitMs = 50;  // how long a lone Esc waits for the rest of a sequence
 constexpr long beepNanoseconds = 250'000'000;
-constexpr std::size_t flushThreshold = 64 * 1024;
 
 int eraseByteOf(const termios& mode) {
     const int erase = mode.c_cc[VERASE];
@@ -145,28 +144,6 @@ public:
             width_ = readWidth();
         }
         return width_;
-    }
-
-    void write(std::string_view bytes) override {
-        pending_.append(bytes);
-        if (pending_.size() >= flushThreshold) flush();
-    }
-
-    void flush() override {
-        std::string_view rest = pending_;
-        while (!rest.empty() && !outputLost_) {
-            const ssize_t written = ::write(STDOUT_FILENO, rest.data(), rest.size());
-            if (written >= 0) {
-                rest.remove_prefix(static_cast<std::size_t>(written));
-            } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                if (!waitFor(STDOUT_FILENO, POLLOUT)) break;
-            } else if (errno == EPIPE) {
-                outputLost_ = true;
-            } else if (errno != EINTR) {
-                break;  // a full disk or the like: this output is dropped
-            }
-        }
-        pending_.clear();
     }
 
     bool outputLost() override { return outputLost_; }
@@ -213,8 +190,11 @@ public:
         }
     }
 
+    void takeKeys() override {
+        if (inputIsTerminal_) enterGameMode();
+    }
+
     Key readKey() override {
-        enterGameMode();
         for (;;) {
             if (const auto key = decoder_.take()) return *key;
             if (const auto event = waitForBytes()) return *event;
@@ -222,6 +202,21 @@ public:
     }
 
 private:
+    void send(std::string_view bytes) override {
+        while (!bytes.empty() && !outputLost_) {
+            const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+            if (written >= 0) {
+                bytes.remove_prefix(static_cast<std::size_t>(written));
+            } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                if (!waitFor(STDOUT_FILENO, POLLOUT)) break;
+            } else if (errno == EPIPE || errno == EIO) {
+                outputLost_ = true;  // the reader closed the pipe, or the terminal hung up
+            } else if (errno != EINTR) {
+                break;  // a full disk or the like: this output is dropped
+            }
+        }
+    }
+
     static int readWidth() {
         winsize size{};
         for (const int fd : {STDOUT_FILENO, STDIN_FILENO}) {
@@ -311,7 +306,6 @@ private:
     }
 
     const bool inputIsTerminal_ = isatty(STDIN_FILENO) == 1;
-    std::string pending_;
     bool outputLost_ = false;
     int width_ = defaultWidth;
     KeyDecoder decoder_;

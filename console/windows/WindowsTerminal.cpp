@@ -60,7 +60,6 @@ extern "C" void restoreAtExit() { restoreOriginalMode(); }
 constexpr int defaultWidth = 80;
 constexpr DWORD beepHertz = 1000;
 constexpr DWORD beepMilliseconds = 250;
-constexpr std::size_t flushThreshold = 64 * 1024;
 // Older consoles refuse a single WriteConsoleA much above this.
 constexpr std::size_t consoleChunk = 8 * 1024;
 constexpr DWORD recordsPerRead = 64;
@@ -147,25 +146,6 @@ public:
         return defaultWidth;
     }
 
-    void write(std::string_view bytes) override {
-        pending_.append(bytes);
-        if (pending_.size() >= flushThreshold) flush();
-    }
-
-    void flush() override {
-        std::string_view rest = pending_;
-        while (!rest.empty() && !outputLost_) {
-            DWORD written = 0;
-            if (!send(rest, written)) {
-                if (readerIsGone(GetLastError())) outputLost_ = true;
-                break;  // otherwise a full disk or the like: this output is dropped
-            }
-            if (written == 0) break;  // taken nowhere: dropped rather than retried forever
-            rest.remove_prefix(std::min<std::size_t>(written, rest.size()));
-        }
-        pending_.clear();
-    }
-
     bool outputLost() override { return outputLost_; }
 
     void clearScreen() override {
@@ -232,8 +212,9 @@ public:
         return got;
     }
 
+    void takeKeys() override { enterGameMode(); }
+
     Key readKey() override {
-        enterGameMode();
         while (keys_.empty()) {
             if (!readRecords()) return keyEndOfInput;
         }
@@ -243,13 +224,25 @@ public:
     }
 
 private:
+    void send(std::string_view bytes) override {
+        while (!bytes.empty() && !outputLost_) {
+            DWORD written = 0;
+            if (!sendSome(bytes, written)) {
+                if (readerIsGone(GetLastError())) outputLost_ = true;
+                break;  // otherwise a full disk or the like: this output is dropped
+            }
+            if (written == 0) break;  // taken nowhere: dropped rather than retried forever
+            bytes.remove_prefix(std::min<std::size_t>(written, bytes.size()));
+        }
+    }
+
     // The console's state as it stands once everything queued has been written.
     bool freshInfo(CONSOLE_SCREEN_BUFFER_INFO& info) {
         flush();
         return screenInfo(output_, info);
     }
 
-    bool send(std::string_view bytes, DWORD& written) {
+    bool sendSome(std::string_view bytes, DWORD& written) {
         if (screen_) {
             const auto count = static_cast<DWORD>(std::min(bytes.size(), consoleChunk));
             return WriteConsoleA(output_, bytes.data(), count, &written, nullptr) != 0;
@@ -302,7 +295,6 @@ private:
     HANDLE output_;
     HANDLE input_;
     bool screen_ = false;
-    std::string pending_;
     bool outputLost_ = false;
     std::deque<Key> keys_;
 };

@@ -28,7 +28,8 @@ TEST(AskAnswer, OnAStreamNothingIsShownAndTheQuestionIsSentFirst) {
     EXPECT_EQ(asking.terminal.output, "DO YOU WANT TO STICK AROUND TO EAT? (Y/N)\r\n");
     EXPECT_EQ(asking.ask(), "N");
     EXPECT_EQ(asking.ask(), "X");
-    EXPECT_EQ(asking.terminal.queued, "");
+    asking.console.flush();
+    EXPECT_EQ(asking.terminal.output, "DO YOU WANT TO STICK AROUND TO EAT? (Y/N)\r\n");
 }
 
 TEST(AskAnswer, TheEndOfAStreamIsFinal) {
@@ -57,7 +58,9 @@ TEST(AskAnswer, WithItsOutputGoneEveryAnswerIsEmpty) {
 TEST(AskAnswer, OnAConsoleThePromptTheEchoAndTheLineEnd) {
     Asking asking(true, true);
     asking.terminal.type("Y\r");
+    EXPECT_FALSE(asking.terminal.keysTaken);
     EXPECT_EQ(asking.ask(), "Y");
+    EXPECT_TRUE(asking.terminal.keysTaken);
     EXPECT_EQ(asking.terminal.output, "? Y\r\n");
 }
 

@@ -18,7 +18,6 @@ public:
     bool consoleInput = false;  // standard input is a console
     int width = 80;
     std::string output;         // everything flushed so far
-    std::string queued;         // written but not yet flushed
     std::string input;          // stream input, handed out in chunks of readChunk bytes
     std::size_t readChunk = 7;
     // A player who reads the screen: asked for more input, it answers what it sees.
@@ -28,15 +27,10 @@ public:
     int flushes = 0;
     int reads = 0;
     int beeps = 0;
+    bool keysTaken = false;
 
     bool outputIsScreen() override { return screen; }
     int screenWidth() override { return width; }
-    void write(std::string_view bytes) override { queued.append(bytes); }
-    void flush() override {
-        output += queued;
-        queued.clear();
-        ++flushes;
-    }
     bool outputLost() override { return lost; }
     void clearScreen() override { write("[clear]"); }
     void moveCursor(int rows, int column) override {
@@ -46,6 +40,7 @@ public:
     void eraseBelow() override { write("[erase]"); }
     void beep() override { ++beeps; }
     bool inputIsConsole() override { return consoleInput; }
+    void takeKeys() override { keysTaken = true; }
     std::size_t readInput(char* buffer, std::size_t size) override {
         ++reads;
         if (input.empty() && player) input = player(output);
@@ -59,6 +54,11 @@ public:
         const Key key = keys.front();
         keys.pop_front();
         return key;
+    }
+
+    void send(std::string_view bytes) override {
+        output += bytes;
+        ++flushes;
     }
 
     // Queues the bytes of text as keys, CR as Return.
