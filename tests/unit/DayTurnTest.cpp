@@ -144,11 +144,12 @@ TEST(PlayDay, Boundaries) {
 }
 
 TEST(PlayDay, TheFirstDayIsAlwaysTheSame) {
+    const std::string firstDay = morning(2, 10, 0, "INSIDE WALL") + nothingHere + crawl + pause;
     for (const std::uint32_t state : {0U, 36608U, 4186112U, 16777215U}) {
         ScriptedGame scripted("", state);
         LifeState life{2, 10, 0, 9};
         EXPECT_EQ(playDay(scripted.game, life), DayOutcome::livesOn);
-        EXPECT_EQ(scripted.transcript(), morning(2, 10, 0, "INSIDE WALL") + nothingHere + crawl + pause);
+        EXPECT_EQ(scripted.transcript(), firstDay);
         EXPECT_EQ(scripted.random.state(), stateAfter(state, 1));
         EXPECT_EQ(life.roachCount, 4);
         EXPECT_EQ(life.hunger, 11);

@@ -53,7 +53,7 @@ const std::string lifeReport =
 
 // A player who declines every food, answers the first replay question with `replay`
 // and any later one with "N".
-void answerReplayWith(ScriptedGame& scripted, std::string replay) {
+void answerReplayWith(ScriptedGame& scripted, const std::string& replay) {
     scripted.terminal.player = [replay, asked = 0](const std::string& output) mutable {
         if (!output.ends_with("WOULD YOU LIKE TO PLAY AGAIN? Y/N\r\n")) return std::string("N\n");
         return ++asked == 1 ? replay + "\n" : std::string("N\n");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,7 @@ struct Session {
 
     // Feeds keys; true if one of them finished the line.
     bool press(const std::vector<Key>& keys) {
-        for (const Key key : keys) {
-            if (editor->handle(key)) return true;
-        }
-        return false;
+        return std::ranges::any_of(keys, [this](Key key) { return editor->handle(key); });
     }
     bool type(std::string_view text) {
         std::vector<Key> keys;
