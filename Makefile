@@ -2,7 +2,8 @@
 # CI builds with warnings as errors.
 PRESET ?= $(if $(CI),ci,dev)
 
-.PHONY: play build test clean bench package format format-check tidy compile-commands
+.PHONY: play build test clean bench package format format-check tidy compile-commands \
+        asan fuzz reliability
 
 play: build
 	./build/$(PRESET)/roachlife
@@ -60,3 +61,17 @@ tidy:
 compile-commands:
 	cmake --preset $(PRESET) >/dev/null
 	ln -sf build/$(PRESET)/compile_commands.json compile_commands.json
+
+# ---- Reliability (see .ci/reliability.sh)
+# The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+asan:
+	bash .ci/reliability.sh asan
+
+# Every fuzz target for FUZZ_SECONDS from its seed corpus (clang 14 and libFuzzer).
+FUZZ_SECONDS ?= 300
+fuzz:
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash .ci/reliability.sh fuzz
+
+# Both, as CI runs them.
+reliability:
+	bash .ci/reliability.sh

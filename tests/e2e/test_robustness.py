@@ -1,0 +1,366 @@
+"""The game on standard streams that misbehave: an output whose reader goes away, a
+full disk, a pipe that fills up, an input that ends mid-field or fails, a terminal
+that hangs up, and bytes no player would type. In every case the game keeps what can
+be kept, never dies of SIGPIPE, writes nothing to standard error, does not spin, and
+ends with status 0 wherever it can come to its farewell.
+"""
+
+import fcntl
+import os
+import pty
+import re
+import select
+import signal
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from harness import (DEFAULT_TIMEOUT, FIRST_DAY, PipeGame, assert_declining_lives,  # noqa: E402
+                     game_binary, run_piped)
+
+F_GETPIPE_SZ = 1032  # Linux; not in Python's fcntl module before 3.10's constants
+
+
+# ======================= Checking a transcript of any game =======================
+
+_NUMBER = r" (?:0|[1-9]\d*)"
+_NAME = r"[A-Z][A-Z ]*[A-Z]"
+_LINE_RES = [re.compile(pattern) for pattern in (
+    r"GOOD MORNING, ROACH\.",
+    r"THERE ARE NOW%s ROACHES IN THE KITCHEN\." % _NUMBER,
+    r"YOUR HUNGER LEVEL IS%s" % _NUMBER,
+    r"YOU HAVE MADE%s TRIPS FOR FOOD" % _NUMBER,
+    r"",
+    r"YOU ARE NOW %s" % _NAME,
+    r"THERE'S NOTHING TO EAT HERE\.",
+    r"SOME OTHER ROACH WAS HERE FIRST",
+    r"YOU SEE SOME %s" % _NAME,
+    r"DO YOU WANT TO STICK AROUND TO EAT\? \(Y/N\)",
+    r"(?:QUICKLY, YOU DEVOUR|YOU STOP TO EAT) THE %s" % _NAME,
+    r"BUT SUDDENLY, A GIANT %s APPEARS!!" % _NAME,
+    r"YOU ESCAPE, BUT THE EXTERMINATOR",
+    r"WIPES OUT MOST OF THE OTHER ROACHES IN THE KITCHEN",
+    r"USING THE ABILITIES DEVELOPED BY YOUR KIND",
+    r"THROUGH MILLIONS OF YEARS OF EVOLUTION",
+    r"YOU ESCAPE",
+    r"BUT YOU DON'T GET ANYTHING TO EAT\.",
+    r"YOU CRAWL ON, ENDLESSLY SEARCHING FOR FOOD\.",
+    r"YOU DIED OF HUNGER",
+    r"PRESS RETURN TO CONTINUE",
+    r"YOUR LIFE AS A COCKROACH IS OVER\.",
+    r"BUT YOUR SPECIES WILL LIVE ON FOREVER\.",
+    r"YOU LASTED%s TRIPS" % _NUMBER,
+    r"YOU ARE A (?:SUPER|WONDER|GOOD|NOT VERY SMART) ROACH\.",
+    r"WOULD YOU LIKE TO PLAY AGAIN\? Y/N",
+    r"BYE-BYE ROACH!",
+)]
+_ASKED_AFTER = ("PRESS RETURN TO CONTINUE", "DO YOU WANT TO STICK AROUND TO EAT? (Y/N)",
+                "WOULD YOU LIKE TO PLAY AGAIN? Y/N")
+
+
+def check_transcript(test, out, answers):
+    """Checks the stream output of a whole game whose input was `answers` lines of Y
+    and then its end: only the game's lines, mornings that count the trips on from
+    the day before (or from 0 after a replay), and every answer taken. Returns the
+    number of asks."""
+    test.assertTrue(out.endswith(b"\r\nBYE-BYE ROACH!\r\n"), "ends with %r" % out[-60:])
+    lines = out.decode("ascii").split("\r\n")[:-1]
+    asks, trips, previous = 0, None, None
+    for number, line in enumerate(lines):
+        if not any(pattern.fullmatch(line) for pattern in _LINE_RES):
+            test.fail("line %d is not one of the game's: %r" % (number, line))
+        made = re.fullmatch(r"YOU HAVE MADE (\d+) TRIPS FOR FOOD", line)
+        if made:
+            expected = 0 if trips is None or previous == _ASKED_AFTER[2] else trips + 1
+            test.assertEqual(int(made[1]), expected, "trips on line %d" % number)
+            trips = int(made[1])
+        if line in _ASKED_AFTER:
+            asks += 1
+            previous = line
+    # Every Y goes on playing; after the end a life lasts at most 20 more days of two
+    # asks each, and then comes the replay question.
+    test.assertGreaterEqual(asks, answers)
+    test.assertLessEqual(asks, answers + 41)
+    return asks
+
+
+# =================================== Plumbing ===================================
+
+def wait_with_usage(process, timeout=DEFAULT_TIMEOUT):
+    """Waits for the process to end; returns its exit status (negative: the signal
+    that ended it) and the processor seconds it used."""
+    deadline = time.monotonic() + timeout
+    while True:
+        pid, status, usage = os.wait4(process.pid, os.WNOHANG)
+        if pid:
+            process.returncode = os.waitstatus_to_exitcode(status)
+            return process.returncode, usage.ru_utime + usage.ru_stime
+        if time.monotonic() > deadline:
+            process.kill()
+            process.wait()
+            raise AssertionError("the game did not end within %.0f s" % timeout)
+        time.sleep(0.01)
+
+
+def read_exactly(fd, count, timeout=DEFAULT_TIMEOUT):
+    data = b""
+    deadline = time.monotonic() + timeout
+    while len(data) < count:
+        if not select.select([fd], [], [], max(0, deadline - time.monotonic()))[0]:
+            raise AssertionError("only %r came" % data)
+        chunk = os.read(fd, count - len(data))
+        if not chunk:
+            break
+        data += chunk
+    return data
+
+
+def queued_bytes(fd):
+    """How many bytes wait in the pipe."""
+    count = bytearray(4)
+    fcntl.ioctl(fd, termios.FIONREAD, count)
+    return int.from_bytes(count, sys.byteorder)
+
+
+def answers_file(lines):
+    """A temporary file of that many lines of Y, open for reading."""
+    f = tempfile.TemporaryFile()
+    f.write(b"Y\n" * lines)
+    f.seek(0)
+    return f
+
+
+# ================================== The tests ==================================
+
+class OutputGoneTest(unittest.TestCase):
+    """The reader of standard output closes it after 100 bytes, like `| head -c 100`.
+    From then on every answer counts as empty, so even endless input comes to the
+    farewell and status 0."""
+
+    def read_100_then_close(self, stdin):
+        game = subprocess.Popen([game_binary()], stdin=stdin, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE)
+        head = read_exactly(game.stdout.fileno(), 100)
+        game.stdout.close()
+        status, _ = wait_with_usage(game)
+        self.assertEqual(head, FIRST_DAY[:100])
+        self.assertEqual(status, 0)
+        self.assertEqual(game.stderr.read(), b"")
+        game.stderr.close()
+
+    def test_finite_input(self):
+        with answers_file(100_000) as stdin:
+            self.read_100_then_close(stdin)
+
+    def test_endless_input(self):
+        yes = subprocess.Popen(["yes", "Y"], stdout=subprocess.PIPE)
+        try:
+            self.read_100_then_close(yes.stdout)
+        finally:
+            yes.kill()
+            yes.wait()
+            yes.stdout.close()
+
+
+class OddStandardStreamsTest(unittest.TestCase):
+    """Streams that fail: the game treats a failing input as ended and drops output
+    that cannot be written, and plays one declining life to its farewell."""
+
+    def run_game(self, **streams):
+        streams = {"stdin": subprocess.DEVNULL, "stdout": subprocess.PIPE, **streams}
+        done = subprocess.run([game_binary()], stderr=subprocess.PIPE, timeout=DEFAULT_TIMEOUT,
+                              **streams)
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        return done.stdout
+
+    def test_output_that_cannot_be_written(self):
+        with open("/dev/full", "wb") as full:
+            for name, streams in [("a full disk: ENOSPC", {"stdout": full}),
+                                  ("closed: EBADF", {"stdout": None,
+                                                     "preexec_fn": lambda: os.close(1)})]:
+                with self.subTest(name):
+                    self.run_game(**streams)
+
+    def test_input_that_fails_or_is_not_there(self):
+        directory = os.open(os.path.dirname(os.path.abspath(__file__)), os.O_RDONLY)
+        self.addCleanup(os.close, directory)
+        for name, streams in [("a directory: EISDIR", {"stdin": directory}),
+                              ("closed: EBADF", {"stdin": None,
+                                                 "preexec_fn": lambda: os.close(0)})]:
+            with self.subTest(name):
+                assert_declining_lives(self.run_game(**streams))
+
+
+class FullNonBlockingPipeTest(unittest.TestCase):
+    """Standard output is a non-blocking pipe that the reader lets fill up and then
+    drains slowly: the game waits for room without spinning and loses no byte."""
+
+    def test_every_byte_arrives_and_the_game_waits_quietly(self):
+        answers = 5000  # about a megabyte of output
+        read_end, write_end = os.pipe()
+        fcntl.fcntl(write_end, fcntl.F_SETFL, fcntl.fcntl(write_end, fcntl.F_GETFL) | os.O_NONBLOCK)
+        capacity = fcntl.fcntl(read_end, F_GETPIPE_SZ)
+        started = time.monotonic()
+        with answers_file(answers) as stdin:
+            game = subprocess.Popen([game_binary()], stdin=stdin, stdout=write_end,
+                                    stderr=subprocess.PIPE)
+        os.close(write_end)
+        self.addCleanup(os.close, read_end)
+
+        # Let the pipe fill, then keep the game waiting on it a while. (A full pipe
+        # can hold a little less than its capacity: writes fill it page by page.)
+        deadline = time.monotonic() + DEFAULT_TIMEOUT
+        while queued_bytes(read_end) < capacity * 3 // 4:
+            self.assertLess(time.monotonic(), deadline, "the pipe never filled")
+            time.sleep(0.01)
+        held = 1.0
+        time.sleep(held)
+
+        out = b""
+        while True:
+            self.assertTrue(select.select([read_end], [], [], DEFAULT_TIMEOUT)[0],
+                            "the game wrote nothing more for %.0f s" % DEFAULT_TIMEOUT)
+            chunk = os.read(read_end, 4096)
+            if not chunk:
+                break
+            out += chunk
+            time.sleep(0.0005)
+        status, cpu = wait_with_usage(game)
+        wall = time.monotonic() - started
+        errors = game.stderr.read()
+        game.stderr.close()
+
+        self.assertEqual((status, errors), (0, b""))
+        check_transcript(self, out, answers)
+        # A game that spun on EAGAIN would have used the whole wait; loosely bounded.
+        self.assertLess(cpu, held, "%.2f s of processor time in %.2f s" % (cpu, wall))
+
+
+class EndOfInputMidFieldTest(unittest.TestCase):
+    """The last field has no line end, or its quote no closing quote: it still counts."""
+
+    def test_first_answer_unfinished(self):
+        for last in (b"Y", b'"Y', b'"', b" \t"):
+            with self.subTest(last=last):
+                run = run_piped(last)
+                self.assertEqual((run.returncode, run.stderr), (0, b""))
+                assert_declining_lives(run.stdout)
+
+    def test_replay_answer_unfinished_starts_a_new_life(self):
+        for last in (b"Y", b'"Y', b' "Y"  '):
+            with self.subTest(last=last), PipeGame() as game:
+                decline_to_replay(game)
+                game.answer(last)
+                _, status = game.finish()
+                self.assertEqual(status, 0)
+                assert_declining_lives(game.output, lives=2)
+
+
+def decline_to_replay(game, food=b"N\n", pause=b"\n"):
+    """Declines every food and presses Return at every pause until the replay question."""
+    while True:
+        _, kind = game.read_to_question()
+        if kind == "replay":
+            return
+        assert kind is not None, "the game ended before the replay question"
+        game.answer(food if kind == "food" else pause)
+
+
+class UnusualBytesTest(unittest.TestCase):
+    """Bytes no keyboard sends still make answers by the field rule."""
+
+    # (name, answer at the food question, at the pause, a yes at the replay question)
+    CONVERSATIONS = [
+        ("CR alone ends lines, without waiting for a LF", b"N\r", b"\r", b"Y\r"),
+        ("zero bytes cut fields", b"\0Y\n", b"\0\0\n", b"Y\0N\n"),
+        ("bytes 128 to 255 are characters", bytes(range(128, 256)) + b"\n",
+         b"\xff\n", b"Y\n"),
+    ]
+
+    def test_two_lives_with_unusual_answers(self):
+        for name, food, pause, replay in self.CONVERSATIONS:
+            with self.subTest(name), PipeGame() as game:
+                decline_to_replay(game, food, pause)
+                game.answer(replay)
+                decline_to_replay(game, food, pause)
+                game.answer(b"N\n")
+                _, status = game.finish()
+                self.assertEqual(status, 0)
+                assert_declining_lives(game.output, lives=2)
+
+    def test_streams_that_decline_everything(self):
+        cases = [
+            ("a zero byte first", b"\0Y\n" * 50),
+            ("one long line, cut into fields of 4096 bytes", b"A" * 1_000_000),
+            ("bytes 128 to 255", bytes(range(128, 256)) * 100),
+        ]
+        for name, data in cases:
+            with self.subTest(name):
+                run = run_piped(data)
+                self.assertEqual((run.returncode, run.stderr), (0, b""))
+                assert_declining_lives(run.stdout)
+
+    def test_streams_of_yes_answers(self):
+        # Each unit is one answer Y: read otherwise, the game would take fewer asks.
+        answers = 300
+        for name, unit in [("CR-only line ends", b"Y\r"), ("a zero byte after Y", b"Y\0NO\n")]:
+            with self.subTest(name):
+                run = run_piped(unit * answers)
+                self.assertEqual((run.returncode, run.stderr), (0, b""))
+                check_transcript(self, run.stdout, answers)
+
+
+class HangUpTest(unittest.TestCase):
+    """The game writes to a pseudo-terminal whose other side closes: it must end, and
+    not spin on writes that fail for good."""
+
+    def start_on_pty(self, controlling, stdin=None):
+        master, slave = pty.openpty()
+
+        def become_session_leader():
+            os.setsid()
+            if controlling:
+                fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+        game = subprocess.Popen([game_binary()], stdin=stdin or slave, stdout=slave,
+                                stderr=slave, preexec_fn=become_session_leader)
+        os.close(slave)
+        # On the terminal the game waits at the prompt; with other input it plays on.
+        playing = (lambda seen: seen.endswith(b"? ")) if stdin is None else \
+            (lambda seen: b"TRIPS FOR FOOD" in seen)
+        seen = b""
+        deadline = time.monotonic() + DEFAULT_TIMEOUT
+        while not playing(seen):
+            left = deadline - time.monotonic()
+            self.assertTrue(left > 0 and select.select([master], [], [], left)[0],
+                            "the game shows nothing on the terminal: %r" % seen[-200:])
+            seen += os.read(master, 4096)
+        os.close(master)
+        return wait_with_usage(game)
+
+    def test_hang_up_of_its_controlling_terminal_ends_it_by_its_signal(self):
+        status, cpu = self.start_on_pty(controlling=True)
+        self.assertEqual(status, -signal.SIGHUP)
+        self.assertLess(cpu, 2.0)
+
+    def test_hang_up_of_a_terminal_it_only_uses_ends_the_game_normally(self):
+        status, cpu = self.start_on_pty(controlling=False)
+        self.assertEqual(status, 0)
+        self.assertLess(cpu, 2.0)
+
+    def test_hang_up_of_the_output_with_endless_input_ends_the_game(self):
+        yes = subprocess.Popen(["yes", "Y"], stdout=subprocess.PIPE)
+        self.addCleanup(yes.stdout.close)
+        self.addCleanup(yes.wait)
+        self.addCleanup(yes.kill)
+        status, _ = self.start_on_pty(controlling=False, stdin=yes.stdout)
+        self.assertEqual(status, 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,239 @@
+"""Signals, stops and resizes while the game waits for a typed line in a real terminal.
+
+The terminal's mode is read where nobody else can have put it back: an interactive
+bash restores its own saved mode when a job dies of a signal or stops, which would
+hide a game that left the terminal raw. So the games that end by a signal run under
+a plain `sh` that saves the mode before the game and again right after it, and a stop
+sent to the game alone is checked by reading the terminal's mode from outside.
+"""
+
+import os
+import shlex
+import signal
+import subprocess
+import sys
+import termios
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from harness import ATE_PREFIXES, TerminalGame, TmuxTerminal  # noqa: E402
+
+
+def pane_tty(term):
+    return term.tmux("display-message", "-p", "-t", term.target, "#{pane_tty}").strip()
+
+
+def tty_mode(term):
+    """The pane terminal's mode as `stty -g` prints it, read from outside."""
+    with open(pane_tty(term), "rb") as tty:
+        return subprocess.run(["stty", "-g"], stdin=tty, capture_output=True, text=True,
+                              check=True).stdout.strip()
+
+
+def is_raw(term):
+    """True when the pane's terminal neither echoes nor collects lines itself."""
+    with open(pane_tty(term), "rb") as tty:
+        lflag = termios.tcgetattr(tty)[3]
+    return not lflag & (termios.ECHO | termios.ICANON)
+
+
+def game_pid(term):
+    """The pid of the game that runs in the pane (a descendant of its shell)."""
+    shell = int(term.tmux("display-message", "-p", "-t", term.target, "#{pane_pid}"))
+    parents, names = {}, {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                stat = f.read()
+        except OSError:
+            continue
+        name_end = stat.rindex(")")
+        names[int(entry)] = stat[stat.index("(") + 1:name_end]
+        parents[int(entry)] = int(stat[name_end + 2:].split()[1])
+    for pid, name in names.items():
+        ancestor = parents.get(pid)
+        while ancestor and ancestor != shell:
+            ancestor = parents.get(ancestor)
+        if name == "roachlife" and ancestor == shell:
+            return pid
+    raise AssertionError("no game runs in the pane")
+
+
+def process_state(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        return f.read().rsplit(")", 1)[1].split()[0]
+
+
+def expect_line(term, line, position):
+    """Waits until the rows from the prompt's on show "? " and line wrapped at the
+    window's width, nothing after them, and the cursor at position."""
+    def shown(screen):
+        width = screen.width
+        cells = "? " + line
+        rows = [cells[i:i + width].rstrip() for i in range(0, len(cells), width)]
+        if len(cells) % width == 0:
+            rows.append("")  # a full last row leaves the cursor on the next one
+        top = screen.cursor[1] - (2 + position) // width
+        return (top >= 0 and list(screen.rows[top:top + len(rows)]) == rows
+                and not any(screen.rows[top + len(rows):])
+                and screen.cursor[0] == (2 + position) % width)
+
+    return term.wait_for(shown, what="the line %r with the cursor at %d" % (line, position))
+
+
+class ShGame:
+    """The game started by a plain sh in the pane, which writes the terminal's mode
+    before and after the game and the game's exit status to files."""
+
+    _count = 0
+
+    def __init__(self, term, setup=""):
+        ShGame._count += 1
+        self.term = term
+        name = "game%d" % ShGame._count
+        self.before, self.after, self.status_file = (
+            term.path(name + suffix) for suffix in (".before", ".after", ".status"))
+        # sh only notes INT and QUIT from the keyboard and goes on; the game, which
+        # does not inherit the note, gets the signal's default action.
+        script = ("trap : INT QUIT; %s stty -g >%s; roachlife; echo $? >%s; stty -g >%s"
+                  % (setup, self.before, self.status_file, self.after))
+        term.send_text("sh -c %s" % shlex.quote(script))
+        term.send_keys("Enter")
+        term.wait_for(lambda s: TerminalGame.ask_of(s) == "pause", what="the first pause")
+        # Taken before the prompt shows, so that no key typed at once meets the echo.
+        assert is_raw(term), "the prompt shows while the terminal still echoes"
+
+    def read(self, path):
+        with open(path) as f:
+            return f.read().strip()
+
+    def result(self):
+        """The exit status and the modes before and after, once sh has them."""
+        self.term.wait_until(lambda: os.path.exists(self.after) and os.path.getsize(self.after),
+                             "the game to end")
+        return int(self.read(self.status_file)), self.read(self.before), self.read(self.after)
+
+
+class EndingSignalsTest(unittest.TestCase):
+    """Each signal that ends the program does so with its default action (the shell
+    sees 128 + its number) and leaves the terminal's mode as it found it."""
+
+    # (name, how the signal is sent, exit status)
+    CASES = [
+        ("Ctrl+C", "C-c", 128 + signal.SIGINT),
+        ("Ctrl+\\", "C-\\", 128 + signal.SIGQUIT),
+        ("SIGTERM", signal.SIGTERM, 128 + signal.SIGTERM),
+        ("SIGHUP", signal.SIGHUP, 128 + signal.SIGHUP),
+        ("SIGQUIT", signal.SIGQUIT, 128 + signal.SIGQUIT),
+    ]
+
+    def test_signals_at_a_prompt(self):
+        for name, send, status in self.CASES:
+            # A terminal each: a case that failed may have left its terminal raw.
+            with self.subTest(name), TmuxTerminal() as term:
+                game = ShGame(term, setup="ulimit -c 0;")
+                term.type("HALF", "Left")
+                expect_line(term, "HALF", 3)
+                if isinstance(send, str):
+                    term.send_keys(send)
+                else:
+                    os.kill(game_pid(term), send)
+                got, before, after = game.result()
+                self.assertEqual(got, status)
+                self.assertEqual(after, before, "the terminal's mode")
+
+
+class StopTest(unittest.TestCase):
+    def test_stop_gives_the_mode_back_and_continue_takes_it_again(self):
+        with TmuxTerminal() as term:
+            game = ShGame(term)
+            term.type("AB")
+            expect_line(term, "AB", 2)
+            pid = game_pid(term)
+            os.kill(pid, signal.SIGTSTP)
+            term.wait_until(lambda: process_state(pid) == "T", "the game to stop")
+            self.assertEqual(tty_mode(term), game.read(game.before))
+            os.kill(pid, signal.SIGCONT)
+            term.wait_until(lambda: is_raw(term), "the game's mode again")
+            term.type("C")
+            expect_line(term, "ABC", 3)
+            term.send_keys("C-c")
+            status, before, after = game.result()
+            self.assertEqual((status, after), (128 + signal.SIGINT, before))
+
+    def test_stopped_from_the_shell_then_fg_keeps_the_line(self):
+        # SIGSTOP cannot be caught: only the shell puts the terminal's mode back, and
+        # the game must take its own again when it goes on.
+        for name, stop in [("Ctrl+Z", "C-z"), ("SIGSTOP", signal.SIGSTOP)]:
+            with self.subTest(name), TmuxTerminal() as term:
+                game = TerminalGame(term)
+                game.play_until("food")
+                # "YX" with the cursor on X: only the line and the position both kept
+                # make Delete leave the answer Y.
+                term.type("YX", "Left")
+                expect_line(term, "YX", 1)
+                if isinstance(stop, str):
+                    term.send_keys(stop)
+                else:
+                    os.kill(game_pid(term), stop)
+                term.wait_for(lambda s: "Stopped" in s.text
+                              and s.cursor_row() == term.PROMPT.rstrip(),
+                              what="the shell to report the stopped game")
+                term.shell("stty -g >stopped")
+                with open(term.path("stopped")) as stopped, open(game.before) as before:
+                    self.assertEqual(stopped.read(), before.read())
+
+                term.send_text("fg")
+                term.send_keys("Enter")
+                screen = expect_line(term, "YX", 1)
+                self.assertIn("fg", screen.rows[screen.cursor[1] - 2], screen.dump())
+                term.wait_until(lambda: is_raw(term), "the game's mode again")
+                term.send_keys("DC")
+                expect_line(term, "Y", 1)
+                term.send_keys("Enter")
+                term.wait_for(lambda s: any(row.startswith(ATE_PREFIXES) for row in s.rows),
+                              what="the game to take the answer Y")
+                term.send_keys("C-c")
+                term.wait_for(lambda s: s.cursor_row() == term.PROMPT.rstrip(),
+                              what="the shell's prompt after the game")
+                screen = term.shell('echo "EXIT=$?"')
+                self.assertIn("EXIT=%d" % (128 + signal.SIGINT), screen.rows, screen.dump())
+
+
+class ResizeTest(unittest.TestCase):
+    def test_a_resize_during_an_ask_takes_the_new_width(self):
+        line = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmn"  # 50 bytes
+        hashed = line[:30] + "#" + line[30:]
+        with TmuxTerminal(width=80) as term:
+            TerminalGame(term, record=True).next_ask()
+            term.type(line)
+            expect_line(term, line, 50)
+            redraws = term.wait_recorded(line.encode()).count(b"\x1b[J")
+            # (keys, the line then, the position then); the window is resized first
+            # whenever a step names a width.
+            steps = [
+                (20, [], line, 50),
+                (None, ["Up"], line, 30),
+                (None, ["Up", "Up"], line, 10),
+                (None, ["Down", "#"], hashed, 31),
+                (33, ["Down"], hashed, 31),  # 31 + 33 is past the end
+                (None, ["Up", "Home", "Down"], hashed, 33),
+                (11, ["End", "Up", "BSpace"], hashed[:39] + hashed[40:], 39),
+            ]
+            for width, keys, shown, position in steps:
+                with self.subTest(width=width, keys=keys):
+                    if width:
+                        # tmux reflows its rows at once but tells the game a little
+                        # later; keys must wait until the game has redrawn the line.
+                        redraws += 1
+                        term.resize(width)
+                        term.wait_recorded(lambda raw: raw.count(b"\x1b[J") >= redraws)
+                    term.type(*keys)
+                    expect_line(term, shown, position)
+
+
+if __name__ == "__main__":
+    unittest.main()
