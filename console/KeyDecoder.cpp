@@ -40,9 +40,7 @@ std::optional<Key> tildeKey(const std::string& parameter) {
 
 void KeyDecoder::feed(unsigned char byte) {
     switch (state_) {
-        case State::ground:
-            decodePlain(byte);
-            return;
+        case State::ground: decodePlain(byte); return;
         case State::escape:
             if (byte == '[' || byte == 'O') {
                 state_ = byte == '[' ? State::csi : State::ss3;

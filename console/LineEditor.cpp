@@ -13,9 +13,7 @@ constexpr int lastByte = 255;
 // What the screen shows for a byte of the line. Bytes from 127 up are kept in the line
 // as typed, but a terminal that reads UTF-8 would draw them in fewer or more cells than
 // one, which would leave the cursor off its place; so each shows as one '?'.
-char shownAs(char byte) {
-    return static_cast<unsigned char>(byte) < 127 ? byte : '?';
-}
+char shownAs(char byte) { return static_cast<unsigned char>(byte) < 127 ? byte : '?'; }
 
 }  // namespace
 
@@ -29,9 +27,7 @@ bool LineEditor::handle(Key key) {
     const std::size_t length = line_.size();
     const auto width = static_cast<std::size_t>(width_);
     switch (key) {
-        case keyEnter:
-            moveTo(length);
-            return true;
+        case keyEnter: moveTo(length); return true;
         case keyBackspace:
             if (position_ > 0) erase(position_ - 1);
             break;

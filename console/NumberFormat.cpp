@@ -22,8 +22,9 @@ bool isPlainWhole(float value) {
 std::string formatNumber(float value) {
     if (isPlainWhole(value)) {
         std::array<char, 16> digits{' '};
-        const auto end =
-            std::to_chars(digits.data() + 1, digits.data() + digits.size(), static_cast<long>(value)).ptr;
+        const auto end = std::to_chars(digits.data() + 1, digits.data() + digits.size(),
+                                       static_cast<long>(value))
+                             .ptr;
         return std::string(digits.data(), end);
     }
     // General format drops the zeros at the end of a fraction and a point left alone.

@@ -10,6 +10,7 @@ namespace {
 using namespace std::string_view_literals;
 
 // Food (name, nourishment), then places (name, danger, foodFlag), then enemies (name, threat).
+// clang-format off
 constexpr std::array<std::string_view, ContentStream::itemCount> items = {
     "CAKE"sv, "5"sv,
     "OLD BANANA"sv, "3"sv,
@@ -40,6 +41,7 @@ constexpr std::array<std::string_view, ContentStream::itemCount> items = {
     "ROLLED UP NEWSPAPER"sv, "2"sv,
     "LIZARD"sv, "8"sv,
 };
+// clang-format on
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -51,9 +53,12 @@ std::size_t skipDigits(std::string_view text, std::size_t at) {
 // The base named by the letter after '&', or 0 when it names none.
 int radixFor(char letter) {
     switch (letter) {
-        case 'H': case 'h': return 16;
-        case 'O': case 'o': return 8;
-        case 'B': case 'b': return 2;
+        case 'H':
+        case 'h': return 16;
+        case 'O':
+        case 'o': return 8;
+        case 'B':
+        case 'b': return 2;
         default: return 0;
     }
 }
@@ -113,9 +118,8 @@ double decimalNumber(std::string_view text) {
     const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
     if (result.ec == std::errc::result_out_of_range) {
         // Too large or too small for a double; only a negative exponent makes one that small.
-        const double magnitude = number.find("e-") == std::string::npos
-                                     ? std::numeric_limits<double>::infinity()
-                                     : 0.0;
+        const double magnitude =
+            number.find("e-") == std::string::npos ? std::numeric_limits<double>::infinity() : 0.0;
         return number[0] == '-' ? -magnitude : magnitude;
     }
     return value;

@@ -4,10 +4,10 @@ namespace roachlife {
 
 namespace {
 
-constexpr float crowdingColony = 1200;    // from this many roaches on, one may be first
-constexpr float doublingCeiling = 60000;  // a colony above this stops doubling
-constexpr float starvingHunger = 19;      // a hunger level above this kills
-constexpr double exterminatorThreat = 10; // an enemy threat above this is the exterminator
+constexpr float crowdingColony = 1200;     // from this many roaches on, one may be first
+constexpr float doublingCeiling = 60000;   // a colony above this stops doubling
+constexpr float starvingHunger = 19;       // a hunger level above this kills
+constexpr double exterminatorThreat = 10;  // an enemy threat above this is the exterminator
 constexpr int foodRows = FoodTable::rowCount;
 constexpr int enemyRows = EnemyTable::rowCount;
 constexpr int movePlaces = 8;  // the places a roach moves among: rows 9 and 10 never

@@ -13,8 +13,8 @@
 // console ask, before its prompt shows, and kept until the program ends, so that keys
 // typed between asks wait, unechoed, for the next one. Every way out gives the original
 // mode back: normal exit, the signals that end the program (whose default action then
-// ends it as before), and a stop (Ctrl+Z). On every continue the game's mode is taken again, whatever stopped
-// the program: a shell puts its own mode back when a job stops, also on SIGSTOP.
+// ends it as before), and a stop (Ctrl+Z). On every continue the game's mode is taken again,
+// whatever stopped the program: a shell puts its own mode back when a job stops, also on SIGSTOP.
 
 #include <fcntl.h>
 #include <poll.h>

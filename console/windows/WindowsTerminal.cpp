@@ -163,10 +163,9 @@ public:
     void moveCursor(int rows, int column) override {
         CONSOLE_SCREEN_BUFFER_INFO info;
         if (!freshInfo(info)) return;
-        const COORD to{
-            clamped(column, 0, static_cast<SHORT>(info.dwSize.X - 1)),
-            clamped(static_cast<long>(info.dwCursorPosition.Y) + rows, 0,
-                    static_cast<SHORT>(info.dwSize.Y - 1))};
+        const COORD to{clamped(column, 0, static_cast<SHORT>(info.dwSize.X - 1)),
+                       clamped(static_cast<long>(info.dwCursorPosition.Y) + rows, 0,
+                               static_cast<SHORT>(info.dwSize.Y - 1))};
         SetConsoleCursorPosition(output_, to);
     }
 
@@ -185,7 +184,8 @@ public:
         if (!freshInfo(info)) return;
         const COORD at = info.dwCursorPosition;
         const long width = info.dwSize.X;
-        const long cells = (static_cast<long>(info.srWindow.Bottom) - at.Y) * width + (width - at.X);
+        const long cells = (static_cast<long>(info.srWindow.Bottom) - at.Y) * width +
+                           (width - at.X);
         blank(output_, at, static_cast<DWORD>(std::max(0L, cells)), info.wAttributes);
     }
 

@@ -14,7 +14,8 @@ namespace {
 std::vector<std::string> allItems() {
     ContentStream stream;
     std::vector<std::string> items;
-    for (std::size_t i = 0; i < ContentStream::itemCount; ++i) items.emplace_back(stream.nextItem());
+    for (std::size_t i = 0; i < ContentStream::itemCount; ++i)
+        items.emplace_back(stream.nextItem());
     return items;
 }
 
@@ -30,9 +31,12 @@ ContentTables loadedTables() {
 
 TEST(ContentStream, HoldsTheTablesInOrder) {
     const std::vector<std::string> items = allItems();
+    // clang-format off
     const std::pair<int, const char*> spots[] = {
         {1, "CAKE"}, {17, "BEHIND REFRIGERATOR"}, {47, "EXTERMINATOR"}, {62, "8"}};
-    for (const auto& [number, text] : spots) EXPECT_EQ(item(items, number), text) << "item " << number;
+    // clang-format on
+    for (const auto& [number, text] : spots)
+        EXPECT_EQ(item(items, number), text) << "item " << number;
 }
 
 TEST(ContentStream, TextsAreUpperCaseAndTrimmed) {
@@ -123,6 +127,7 @@ TEST(ContentLoad, CeilingAndWallHaveNoFood) {
 
 TEST(DecimalValue, ReadsTheLeadingNumber) {
     using namespace std::string_view_literals;
+    // clang-format off
     const std::pair<std::string_view, double> cases[] = {
         {"5", 5},        {"99", 99},       {" 5", 5},        {"", 0},         {"   ", 0},
         {"12AB", 12},    {"ABC", 0},       {"1D2", 100},     {"1E2", 100},    {"1d2", 100},
@@ -130,15 +135,20 @@ TEST(DecimalValue, ReadsTheLeadingNumber) {
         {"1E+", 1},      {"2E-1", 0.2},    {"1.5E1X", 15},   {"-", 0},        {".", 0},
         {"+.", 0},       {"INF", 0},       {"NAN", 0},       {"0x1F", 0},     {"12\0" "34"sv, 12},
     };
-    for (const auto& [text, value] : cases) EXPECT_EQ(decimalValue(text), value) << '"' << text << '"';
+    // clang-format on
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(decimalValue(text), value) << '"' << text << '"';
 }
 
 TEST(DecimalValue, ReadsWholeNumbersInOtherBases) {
+    // clang-format off
     const std::pair<std::string_view, double> cases[] = {
         {"&H1F", 31}, {"&h1f", 31}, {"&O17", 15}, {"&B101", 5}, {"&B102", 2},
         {"&O19", 1},  {"&H", 0},    {"&HG", 0},   {"&X1", 0},   {" &H10", 16},
     };
-    for (const auto& [text, value] : cases) EXPECT_EQ(decimalValue(text), value) << '"' << text << '"';
+    // clang-format on
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(decimalValue(text), value) << '"' << text << '"';
 }
 
 TEST(DecimalValue, OutOfRangeSaturates) {

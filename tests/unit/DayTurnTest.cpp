@@ -60,6 +60,7 @@ void play(const DayCase& c, const std::string& placeName) {
 // Place 1 is BEHIND REFRIGERATOR (danger 2); food 1 CAKE (5), 2 OLD BANANA (3), 6 SOAP (0);
 // enemies 1 EXTERMINATOR (99), 2 CAT (9), 3 FOOT (2).
 TEST(PlayDay, EveryWayADayCanGo) {
+    // clang-format off
     const DayCase cases[] = {
         {"nothing here", {16, 12, 3, 7}, "", {{8, 2}},
          nothingHere + crawl + pause, DayOutcome::livesOn, {32, 13, 4, 2}},
@@ -90,12 +91,14 @@ TEST(PlayDay, EveryWayADayCanGo) {
              "YOU STOP TO EAT THE OLD BANANA\r\nBUT SUDDENLY, A GIANT CAT APPEARS!!\r\n",
          DayOutcome::lifeOver, {16, 12, 3, 1}},
     };
+    // clang-format on
     for (const DayCase& c : cases) {
         play(c, c.morning.place == 7 ? "ON CEILING" : "BEHIND REFRIGERATOR");
     }
 }
 
 TEST(PlayDay, Boundaries) {
+    // clang-format off
     const DayCase cases[] = {
         {"hunger 19 lives on", {16, 18, 3, 7}, "", {{8, 2}},
          nothingHere + crawl + pause, DayOutcome::livesOn, {32, 19, 4, 2}},
@@ -138,6 +141,7 @@ TEST(PlayDay, Boundaries) {
         {"the pause's answer changes nothing", {16, 12, 3, 7}, "Y\n", {{8, 2}},
          nothingHere + crawl + pause, DayOutcome::livesOn, {32, 13, 4, 2}},
     };
+    // clang-format on
     for (const DayCase& c : cases) {
         play(c, c.morning.place == 7 ? "ON CEILING" : "BEHIND REFRIGERATOR");
     }

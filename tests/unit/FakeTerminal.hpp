@@ -17,12 +17,12 @@ public:
     bool screen = false;        // standard output is a screen
     bool consoleInput = false;  // standard input is a console
     int width = 80;
-    std::string output;         // everything flushed so far
-    std::string input;          // stream input, handed out in chunks of readChunk bytes
+    std::string output;  // everything flushed so far
+    std::string input;   // stream input, handed out in chunks of readChunk bytes
     std::size_t readChunk = 7;
     // A player who reads the screen: asked for more input, it answers what it sees.
     std::function<std::string(const std::string& output)> player;
-    std::deque<Key> keys;       // console input; keyEndOfInput once they run out
+    std::deque<Key> keys;  // console input; keyEndOfInput once they run out
     bool lost = false;
     int flushes = 0;
     int reads = 0;
@@ -63,7 +63,8 @@ public:
 
     // Queues the bytes of text as keys, CR as Return.
     void type(std::string_view text) {
-        for (const char c : text) keys.push_back(c == '\r' ? Key{keyEnter} : Key{static_cast<unsigned char>(c)});
+        for (const char c : text)
+            keys.push_back(c == '\r' ? Key{keyEnter} : Key{static_cast<unsigned char>(c)});
     }
 };
 

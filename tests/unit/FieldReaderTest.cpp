@@ -33,6 +33,7 @@ struct FieldCase {
 
 TEST(FieldRule, StreamFields) {
     const std::string a4096(4096, 'A');
+    // clang-format off
     const FieldCase cases[] = {
         {"Y\n", {"Y", ""}},
         {"y\nYES\nN\n\n", {"y", "YES", "N", ""}},
@@ -64,18 +65,21 @@ TEST(FieldRule, StreamFields) {
         {a4096 + "\r\nB\n", {a4096, "B"}},         // the limit, then a line end
         {"\"" + a4096 + "\"X\n", {a4096, "X"}},    // the quote after the limit comes back
     };
+    // clang-format on
     for (const auto& [input, answers] : cases) {
         EXPECT_EQ(streamAnswers(input, answers.size()), answers) << ::testing::PrintToString(input);
     }
 }
 
 TEST(FieldRule, TypedLineGivesItsFirstField) {
+    // clang-format off
     const std::pair<const char*, const char*> cases[] = {
         {"Y", "Y"},           {"        Y", "Y"},   {"Y ", "Y "},
         {"Y,NO", "Y"},        {"\"Y\"", "Y"},       {"\"Y", "Y"},
         {"\" Y\"", " Y"},     {"\"Y,N\"", "Y,N"},   {"A\"Y\"", "A\"Y\""},
         {"", ""},             {"    ", ""},
     };
+    // clang-format on
     for (const auto& [typed, answer] : cases) {
         AnswerLine line(typed);
         EXPECT_EQ(readField(line), answer) << typed;

@@ -139,13 +139,15 @@ TEST(GameRandomDraw, MatchesScaledUniformAndCoversOneToN) {
         std::vector<bool> seen(static_cast<std::size_t>(n) + 1);
         for (int i = 0; i < 4096; ++i) {
             const int drawn = draws.drawIndex(n);
-            ASSERT_EQ(drawn, static_cast<int>(std::floor(uniforms.nextUniform() * n)) + 1) << "n=" << n;
+            ASSERT_EQ(drawn, static_cast<int>(std::floor(uniforms.nextUniform() * n)) + 1)
+                << "n=" << n;
             ASSERT_GE(drawn, 1);
             ASSERT_LE(drawn, n);
             seen[static_cast<std::size_t>(drawn)] = true;
         }
         for (int value = 1; value <= n; ++value)
-            EXPECT_TRUE(seen[static_cast<std::size_t>(value)]) << value << " never drawn for n=" << n;
+            EXPECT_TRUE(seen[static_cast<std::size_t>(value)])
+                << value << " never drawn for n=" << n;
     }
 }
 

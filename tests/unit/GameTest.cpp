@@ -14,11 +14,13 @@ namespace {
 using fakes::ScriptedGame;
 
 TEST(Rating, EachBoundBelongsToTheHigherBand) {
+    // clang-format off
     const std::pair<float, const char*> cases[] = {
         {0, "NOT VERY SMART"}, {1, "NOT VERY SMART"}, {9, "NOT VERY SMART"},
         {10, "GOOD"},          {19, "GOOD"},          {20, "WONDER"},
         {29, "WONDER"},        {30, "SUPER"},         {250, "SUPER"},
     };
+    // clang-format on
     for (const auto& [trips, rating] : cases) EXPECT_EQ(ratingFor(trips), rating) << trips;
 }
 
@@ -67,9 +69,11 @@ std::size_t count(const std::string& text, const std::string& part) {
 }
 
 TEST(PlayLives, OnlyExactlyYPlaysAgain) {
+    // clang-format off
     const std::pair<const char*, std::size_t> cases[] = {
         {"Y", 2}, {"y", 1}, {"YES", 1}, {"N", 1}, {"", 1}, {" Y,N", 2}, {"Y ", 1},
     };
+    // clang-format on
     for (const auto& [replay, lives] : cases) {
         ScriptedGame scripted("");
         answerReplayWith(scripted, replay);
@@ -91,7 +95,8 @@ TEST(PlayLives, ANewLifeStartsAfreshWithTheDiceRunningOn) {
         "YOUR HUNGER LEVEL IS 10\r\nYOU HAVE MADE 0 TRIPS FOR FOOD\r\n\r\nYOU ARE NOW INSIDE WALL\r\n";
     const auto secondLife = transcript.find(lifeReport);
     ASSERT_NE(secondLife, std::string::npos);
-    EXPECT_EQ(transcript.compare(secondLife + lifeReport.size(), firstMorning.size(), firstMorning), 0);
+    EXPECT_EQ(transcript.compare(secondLife + lifeReport.size(), firstMorning.size(), firstMorning),
+              0);
 
     // The second life's days are not the first's again: the generator ran on.
     const std::string first = transcript.substr(0, secondLife);

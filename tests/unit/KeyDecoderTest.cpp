@@ -24,6 +24,7 @@ struct DecodeCase {
 };
 
 TEST(KeyDecoder, BytesToKeys) {
+    // clang-format off
     const DecodeCase cases[] = {
         {"aY ~", {'a', 'Y', ' ', '~'}},
         {"\r\n", {keyEnter, keyEnter}},
@@ -52,6 +53,7 @@ TEST(KeyDecoder, BytesToKeys) {
         {"\x03\x13\x11", {3, 0x13, 0x11}},         // other control codes go to the editor
         {std::string("\0", 1), {0}},
     };
+    // clang-format on
     for (const auto& [bytes, keys] : cases) {
         EXPECT_EQ(decode(bytes), keys) << ::testing::PrintToString(bytes);
     }

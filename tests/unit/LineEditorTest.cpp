@@ -38,7 +38,8 @@ struct Session {
         const auto w = static_cast<std::size_t>(screen.width());
         for (std::size_t r = 0; r < 12; ++r) {
             const std::string expected = r * w < shown.size() ? shown.substr(r * w, w) : "";
-            EXPECT_EQ(screen.text(static_cast<int>(r)), expected.substr(0, expected.find_last_not_of(' ') + 1))
+            EXPECT_EQ(screen.text(static_cast<int>(r)),
+                      expected.substr(0, expected.find_last_not_of(' ') + 1))
                 << "row " << r;
         }
         const std::size_t cell = prompt.size() + cursorIndex;
@@ -62,6 +63,7 @@ struct EditCase {
 TEST(LineEditor, KeysLeaveTheLineAndTheScreenAsTheyShould) {
     const std::string abc = "ABC";
     const std::string a25 = "ABCDEFGHIJKLMNOPQRSTUVWXY";
+    // clang-format off
     const EditCase cases[] = {
         {"typing", 80, abc, {}, "ABC", 3},
         {"insert in the middle", 80, abc, {keyLeft, keyLeft, 'X'}, "AXBC", 2},
@@ -93,6 +95,7 @@ TEST(LineEditor, KeysLeaveTheLineAndTheScreenAsTheyShould) {
         {"esc on a wrapped line", 10, a25, {keyEscape}, "", 0},
         {"width of one", 1, abc, {keyLeft, keyBackspace, keyUp}, "AC", 0},
     };
+    // clang-format on
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.name);
         Session session(c.width);

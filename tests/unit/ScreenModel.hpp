@@ -46,7 +46,8 @@ public:
     void eraseBelow() override {
         auto& line = cells_[static_cast<std::size_t>(row)];
         std::fill(line.begin() + col, line.end(), ' ');
-        for (auto r = static_cast<std::size_t>(row) + 1; r < cells_.size(); ++r) cells_[r] = blankRow();
+        for (auto r = static_cast<std::size_t>(row) + 1; r < cells_.size(); ++r)
+            cells_[r] = blankRow();
     }
     void beep() override { ++beeps; }
 
