@@ -25,6 +25,9 @@ import sys
 import tempfile
 import time
 
+import checklist
+from checklist import Failure, check
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 WINE_RUN = os.path.join(HERE, "wine-run.sh")
 WAIT = 20  # seconds for the screen to show what it should
@@ -46,9 +49,6 @@ FIRST_DAY = [
 ]
 PROMPT_ROW = len(FIRST_DAY)
 
-
-class Failure(Exception):
-    pass
 
 
 class Pane:
@@ -362,20 +362,7 @@ def main():
         print("tmux is not installed", file=sys.stderr)
         return 2
     game = os.path.abspath(arguments.game)
-    passed = failed = 0
-    for name, test in TESTS:
-        started = time.monotonic()
-        try:
-            test(game)
-        except Failure as problem:
-            failed += 1
-            print(f"FAIL {name}: {problem}")
-        else:
-            passed += 1
-            print(f"ok   {name} ({time.monotonic() - started:.1f} s)")
-        sys.stdout.flush()
-    print(f"{passed} passed, {failed} failed")
-    return 0 if failed == 0 else 1
+    return checklist.run(TESTS, game)
 
 
 if __name__ == "__main__":

@@ -19,7 +19,14 @@ import sys
 import threading
 import time
 
+import checklist
+from checklist import Failure, check
+
 HERE = os.path.dirname(os.path.abspath(__file__))
+# The game's own texts, as the Unix end-to-end tests know them.
+sys.path.insert(0, os.path.join(HERE, os.pardir, "e2e"))
+import harness  # noqa: E402
+
 WINE_RUN = os.path.join(HERE, "wine-run.sh")
 RUN_TIMEOUT = 60
 
@@ -30,17 +37,7 @@ FAREWELL = b"BYE-BYE ROACH!\r\n"
 LIFE_OVER = b"YOUR LIFE AS A COCKROACH IS OVER.\r\n"
 
 # Day 1 is the same in every game: the roach starts in the wall, where there is no food.
-FIRST_DAY = (
-    b"GOOD MORNING, ROACH.\r\n"
-    b"THERE ARE NOW 2 ROACHES IN THE KITCHEN.\r\n"
-    b"YOUR HUNGER LEVEL IS 10\r\n"
-    b"YOU HAVE MADE 0 TRIPS FOR FOOD\r\n"
-    b"\r\n"
-    b"YOU ARE NOW INSIDE WALL\r\n"
-    b"THERE'S NOTHING TO EAT HERE.\r\n"
-    b"YOU CRAWL ON, ENDLESSLY SEARCHING FOR FOOD.\r\n"
-    b"PRESS RETURN TO CONTINUE\r\n"
-)
+FIRST_DAY = harness.FIRST_DAY
 
 # A roach that never eats dies on its tenth morning, after nine trips.
 STARVED = (
@@ -54,13 +51,6 @@ STARVED = (
 )
 
 
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 # ---------------------------------------------------------------- running the games
@@ -314,20 +304,7 @@ def main():
     os.makedirs(scratch, exist_ok=True)
     games = Games(os.path.abspath(arguments.game), os.path.abspath(arguments.reference))
 
-    passed = failed = 0
-    for name, test in TESTS:
-        started = time.monotonic()
-        try:
-            test(games, scratch)
-        except (Failure, subprocess.TimeoutExpired) as problem:
-            failed += 1
-            print(f"FAIL {name}: {problem}")
-        else:
-            passed += 1
-            print(f"ok   {name} ({time.monotonic() - started:.1f} s)")
-        sys.stdout.flush()
-    print(f"{passed} passed, {failed} failed")
-    return 0 if failed == 0 else 1
+    return checklist.run(TESTS, games, scratch, also_failures=(subprocess.TimeoutExpired,))
 
 
 if __name__ == "__main__":
