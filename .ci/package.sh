@@ -24,16 +24,8 @@ fail() { printf 'package.sh: %s\n' "$*" >&2; exit 1; }
 needed=(cmake ninja-build g++ dpkg-dev file gzip groff-base man-db python3)
 [ "$FORMAT_CHECK" = 0 ] || needed+=(clang-format-14)
 [ "$TIDY" = 0 ] || needed+=(clang-tidy-14 libgtest-dev)
-missing=()
-for package in "${needed[@]}"; do
-    dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    step "installing ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+source .ci/install-missing.sh
+install_missing "${needed[@]}"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

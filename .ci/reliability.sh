@@ -16,16 +16,8 @@ FUZZ_SECONDS=${FUZZ_SECONDS:-30}
 parts=("$@")
 [ ${#parts[@]} -gt 0 ] || parts=(asan fuzz)
 
-needed=(cmake ninja-build g++ libgtest-dev tmux python3 clang-14 libclang-rt-14-dev)
-missing=()
-for package in "${needed[@]}"; do
-    dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq "${missing[@]}"
-fi
+source .ci/install-missing.sh
+install_missing cmake ninja-build g++ libgtest-dev tmux python3 clang-14 libclang-rt-14-dev
 
 run_asan() {
     echo "== The test suite under AddressSanitizer and UndefinedBehaviorSanitizer"

@@ -9,16 +9,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-needed=(cmake ninja-build g++ googletest g++-mingw-w64-x86-64 wine wine64 python3 tmux)
-missing=()
-for package in "${needed[@]}"; do
-    dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+source .ci/install-missing.sh
+install_missing cmake ninja-build g++ googletest g++-mingw-w64-x86-64 wine wine64 python3 tmux
 
 build=build/windows
 host=$build/host
