@@ -14,9 +14,9 @@ constexpr std::string_view prompt = "? ";
 // written once, complete, when Return finishes it.
 class NoScreen : public EditorScreen {
 public:
-    NoScreen(Console& console, int width) : console_(console), width_(width) {}
+    NoScreen(Console& console, Terminal& terminal) : console_(console), terminal_(terminal) {}
 
-    int width() override { return width_; }
+    int width() override { return terminal_.screenWidth(); }
     int column() override { return 0; }
     void write(std::string_view) override {}
     void moveCursor(int, int) override {}
@@ -25,7 +25,7 @@ public:
 
 private:
     Console& console_;
-    int width_;
+    Terminal& terminal_;
 };
 
 }  // namespace
@@ -71,13 +71,12 @@ std::string AnswerReader::askConsole() {
     std::string typed = editLine();
     if (console_.mode() == ScreenMode::stream) console_.printText(typed, false);
     console_.endLine();
-    console_.flush();
     line_ = AnswerLine(std::move(typed));
     return readField(line_);
 }
 
 std::string AnswerReader::editLine() {
-    NoScreen noScreen(console_, terminal_.screenWidth());
+    NoScreen noScreen(console_, terminal_);
     EditorScreen& screen =
         console_.mode() == ScreenMode::console ? static_cast<EditorScreen&>(console_) : noScreen;
     LineEditor editor(screen, std::string(prompt));

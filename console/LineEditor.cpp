@@ -92,15 +92,15 @@ void LineEditor::moveTo(std::size_t index) {
     cursor_ = index;
 }
 
-// Writes the line from index on, blanks what it no longer covers, and puts the cursor
-// back at position_.
-void LineEditor::showFrom(std::size_t index) {
+// Writes the line from index on, blanks what it no longer covers (or all that follows
+// it, with eraseAfter), and puts the cursor back at position_.
+void LineEditor::showFrom(std::size_t index, bool eraseAfter) {
     moveTo(index);
     std::string tail(line_, index);
     std::transform(tail.begin(), tail.end(), tail.begin(), shownAs);
     screen_.write(tail);
     cursor_ = line_.size();
-    if (shown_ > line_.size()) screen_.eraseBelow();
+    if (eraseAfter || shown_ > line_.size()) screen_.eraseBelow();
     shown_ = line_.size();
     moveTo(position_);
 }
@@ -121,8 +121,7 @@ void LineEditor::adoptNewWidth() {
     const Cell at = cellOf(cursor_);
     screen_.moveCursor(static_cast<int>(-at.row), startColumn_);
     cursor_ = 0;
-    shown_ = line_.size() + 1;  // the old shape may reach further than the new one
-    showFrom(0);
+    showFrom(0, true);  // the old shape may reach further than the new one
 }
 
 // After a stop the screen holds whatever the shell wrote; start again on a fresh row.
@@ -132,8 +131,7 @@ void LineEditor::drawAfresh() {
     screen_.write(prompt_);
     startColumn_ = screen_.column();
     cursor_ = 0;
-    shown_ = line_.size() + 1;
-    showFrom(0);
+    showFrom(0, true);
 }
 
 }  // namespace roachlife

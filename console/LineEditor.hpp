@@ -33,7 +33,7 @@ private:
     void insert(std::size_t count, char byte);
     void erase(std::size_t index);
     void moveTo(std::size_t index);
-    void showFrom(std::size_t index);
+    void showFrom(std::size_t index, bool eraseAfter = false);
     void follow(std::size_t newPosition);
     void adoptNewWidth();
     void drawAfresh();

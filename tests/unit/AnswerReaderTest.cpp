@@ -14,6 +14,11 @@ struct Asking {
         terminal.consoleInput = consoleInput;
     }
     std::string ask() { return reader.askAnswer(); }
+    // What the screen got, once everything queued has gone out.
+    const std::string& shown() {
+        console.flush();
+        return terminal.output;
+    }
 
     FakeTerminal terminal;
     Console console{terminal};
@@ -61,7 +66,7 @@ TEST(AskAnswer, OnAConsoleThePromptTheEchoAndTheLineEnd) {
     EXPECT_FALSE(asking.terminal.keysTaken);
     EXPECT_EQ(asking.ask(), "Y");
     EXPECT_TRUE(asking.terminal.keysTaken);
-    EXPECT_EQ(asking.terminal.output, "? Y\r\n");
+    EXPECT_EQ(asking.shown(), "? Y\r\n");
 }
 
 TEST(AskAnswer, TypeAheadWaitsForTheNextAsk) {
@@ -69,7 +74,7 @@ TEST(AskAnswer, TypeAheadWaitsForTheNextAsk) {
     asking.terminal.type("Y,NO\rN\r");
     EXPECT_EQ(asking.ask(), "Y");  // the rest of the line is dropped
     EXPECT_EQ(asking.ask(), "N");
-    EXPECT_EQ(asking.terminal.output, "? Y,NO\r\n? N\r\n");
+    EXPECT_EQ(asking.shown(), "? Y,NO\r\n? N\r\n");
 }
 
 TEST(AskAnswer, TheSourceIsDecidedAtEveryAsk) {
@@ -79,7 +84,7 @@ TEST(AskAnswer, TheSourceIsDecidedAtEveryAsk) {
     EXPECT_EQ(asking.ask(), "A");
     asking.terminal.consoleInput = false;
     EXPECT_EQ(asking.ask(), "B");
-    EXPECT_EQ(asking.terminal.output, "? A\r\n");
+    EXPECT_EQ(asking.shown(), "? A\r\n");
 }
 
 TEST(AskAnswer, WithoutAScreenTheFinishedLineIsWrittenOnce) {
@@ -87,7 +92,7 @@ TEST(AskAnswer, WithoutAScreenTheFinishedLineIsWrittenOnce) {
     asking.terminal.type("YX");
     asking.terminal.keys.insert(asking.terminal.keys.end(), {keyBackspace, keyLeft, 'N', keyEnter});
     EXPECT_EQ(asking.ask(), "NY");
-    EXPECT_EQ(asking.terminal.output, "? NY\r\n");
+    EXPECT_EQ(asking.shown(), "? NY\r\n");
 }
 
 TEST(AskAnswer, AConsoleThatEndsEndsEveryAsk) {
