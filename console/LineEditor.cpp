@@ -21,7 +21,7 @@ LineEditor::LineEditor(EditorScreen& screen, std::string prompt)
     : screen_(screen),
       prompt_(std::move(prompt)),
       width_(std::max(1, screen.width())),
-      startColumn_(screen.column()) {}
+      startOffset_(screen.column()) {}
 
 bool LineEditor::handle(Key key) {
     const std::size_t length = line_.size();
@@ -68,8 +68,8 @@ bool LineEditor::handle(Key key) {
 }
 
 LineEditor::Cell LineEditor::cellOf(std::size_t index) const {
-    const auto offset = static_cast<long>(index) + startColumn_;
-    return {offset / width_, static_cast<int>(offset % width_)};
+    const long offset = static_cast<long>(index) + startOffset_;
+    return {offset / width_ - startOffset_ / width_, static_cast<int>(offset % width_)};
 }
 
 void LineEditor::insert(std::size_t count, char byte) {
@@ -114,12 +114,11 @@ void LineEditor::follow(std::size_t newPosition) {
 // cursor on the same character; the line is then drawn again in its new shape.
 void LineEditor::adoptNewWidth() {
     const int oldWidth = width_;
-    const long startOffset = startColumn_;  // the line starts a row, after the prompt
     width_ = std::max(1, screen_.width());
     if (width_ == oldWidth) return;
-    startColumn_ = static_cast<int>(startOffset % width_);
     const Cell at = cellOf(cursor_);
-    screen_.moveCursor(static_cast<int>(-at.row), startColumn_);
+    const Cell start = cellOf(0);
+    screen_.moveCursor(static_cast<int>(start.row - at.row), start.column);
     cursor_ = 0;
     showFrom(0, true);  // the old shape may reach further than the new one
 }
@@ -129,7 +128,7 @@ void LineEditor::drawAfresh() {
     width_ = std::max(1, screen_.width());
     screen_.moveCursor(0, 0);
     screen_.write(prompt_);
-    startColumn_ = screen_.column();
+    startOffset_ = screen_.column();
     cursor_ = 0;
     showFrom(0, true);
 }

@@ -43,7 +43,9 @@ private:
     std::string line_;
     std::size_t position_ = 0;
     int width_;
-    int startColumn_;         // where the line's first cell is
+    // Where the line's first cell is, counted from the start of the prompt's row. The
+    // prompt starts a row, so this stays true at any width the terminal reflows to.
+    long startOffset_;
     std::size_t cursor_ = 0;  // the index whose cell the screen's cursor stands on
     std::size_t shown_ = 0;   // how many bytes of the line the screen shows
 };

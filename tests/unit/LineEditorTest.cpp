@@ -126,6 +126,23 @@ TEST(LineEditor, ReturnFinishesWithTheCursorAfterTheLine) {
     session.expectShown(14);
 }
 
+// The line's place is kept as an offset from the prompt's row start, not as a column of
+// one width, so that a narrow window in between does not lose it. (The model does not
+// reflow its rows as a terminal would, so only the cursor's column is checked.)
+TEST(LineEditor, AResizeAndBackKeepsTheLineAfterThePrompt) {
+    Session session(80);
+    session.type("AB");
+    for (const int width : {2, 80}) {
+        session.screen.resize(width);
+        session.press({keyResized});
+    }
+    session.press({keyHome});
+    EXPECT_EQ(session.screen.col, 2);  // right after "? ", where the line starts
+    session.press({'X'});
+    EXPECT_EQ(session.editor->line(), "XAB");
+    EXPECT_EQ(session.screen.col, 3);
+}
+
 TEST(LineEditor, AfterAStopTheLineIsDrawnAfreshOnTheCurrentRow) {
     Session session(80);
     session.type("ABC");
