@@ -17,7 +17,7 @@
 
 #include "Check.hpp"
 #include "game/Game.hpp"
-#include "tests/unit/FakeTerminal.hpp"
+#include "tests/support/FakeTerminal.hpp"
 
 namespace {
 
