@@ -30,6 +30,7 @@ import select
 import shlex
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 from dataclasses import dataclass
@@ -40,8 +41,6 @@ REPO = Path(__file__).resolve().parents[2]
 
 DEFAULT_TIMEOUT = 10.0  # seconds; only ever reached when something is wrong
 POLL_INTERVAL = 0.02  # seconds between two readings of the pane
-
-CRLF = b"\r\n"
 
 
 def game_binary() -> str:
@@ -55,48 +54,25 @@ def game_binary() -> str:
     return str(built[-1])
 
 
-# ========================== The game's texts, and a checker ==========================
+# ============================ The game's texts, and checkers ============================
 
-FIRST_DAY = (
-    b"GOOD MORNING, ROACH.\r\n"
-    b"THERE ARE NOW 2 ROACHES IN THE KITCHEN.\r\n"
-    b"YOUR HUNGER LEVEL IS 10\r\n"
-    b"YOU HAVE MADE 0 TRIPS FOR FOOD\r\n"
-    b"\r\n"
-    b"YOU ARE NOW INSIDE WALL\r\n"
-    b"THERE'S NOTHING TO EAT HERE.\r\n"
-    b"YOU CRAWL ON, ENDLESSLY SEARCHING FOR FOOD.\r\n"
-    b"PRESS RETURN TO CONTINUE\r\n"
+# The game's texts come from the one catalogue, tests/support/texts.py. Those below
+# can be imported from here too.
+sys.path.insert(0, str(REPO / "tests" / "support"))
+from texts import (  # noqa: E402
+    ATE_PREFIXES, CRAWL_ON, CRLF, FAREWELL, FIRST_DAY, FOOD_QUESTION, FOODS, MORNING_RE, PAUSE,
+    PLACES_MOVED_TO, QUESTIONS, REPLAY_QUESTION, declining_life_ending,
 )
 
-# The questions the game asks, each on its own line right above the answer.
-PAUSE = "PRESS RETURN TO CONTINUE"
-FOOD_QUESTION = "DO YOU WANT TO STICK AROUND TO EAT? (Y/N)"
-REPLAY_QUESTION = "WOULD YOU LIKE TO PLAY AGAIN? Y/N"
-QUESTIONS = {PAUSE: "pause", FOOD_QUESTION: "food", REPLAY_QUESTION: "replay"}
-
-FAREWELL = "BYE-BYE ROACH!"
-CRAWL_ON = "YOU CRAWL ON, ENDLESSLY SEARCHING FOR FOOD."
-# The first line after a yes to the food: a meal or an encounter.
-ATE_PREFIXES = ("QUICKLY, YOU DEVOUR THE ", "YOU STOP TO EAT THE ")
-
-PLACES_MOVED_TO = (
-    "BEHIND REFRIGERATOR", "UNDER SINK", "ON COUNTER", "ALONG THE WALL",
-    "IN MIDDLE OF FLOOR", "UNDER TABLE", "ON CEILING", "ON TABLE",
-)
-FOODS = (
-    "CAKE", "OLD BANANA", "BREAD CRUMBS", "ORANGE RIND", "SALAMI", "SOAP",
-    "FINGERNAIL CLIPPINGS", "CAT FOOD",
-)
-
-MORNING_RE = re.compile(
-    r"GOOD MORNING, ROACH\.\n"
-    r"THERE ARE NOW (?P<roaches>\d+) ROACHES IN THE KITCHEN\.\n"
-    r"YOUR HUNGER LEVEL IS (?P<hunger>\d+)\n"
-    r"YOU HAVE MADE (?P<trips>\d+) TRIPS FOR FOOD\n"
-    r"\n"
-    r"YOU ARE NOW (?P<place>[A-Z ]+)\n"
-)
+__all__ = [
+    "ATE_PREFIXES", "CRAWL_ON", "CRLF", "FAREWELL", "FIRST_DAY", "FOOD_QUESTION", "FOODS",
+    "MORNING_RE", "PAUSE", "PLACES_MOVED_TO", "QUESTIONS", "REPLAY_QUESTION",
+    "declining_life_ending",
+    "DEFAULT_TIMEOUT", "POLL_INTERVAL", "REPO", "game_binary",
+    "Morning", "parse_morning", "assert_declining_lives",
+    "Run", "run_piped", "PipeGame",
+    "Screen", "TmuxTerminal", "KEY_NAMES", "SGR_RE", "ALTERNATE_SCREEN_RE", "TerminalGame",
+]
 
 
 @dataclass(frozen=True)
@@ -116,19 +92,6 @@ def parse_morning(text: str) -> Optional[Morning]:
         return None
     return Morning(int(found["roaches"]), int(found["hunger"]), int(found["trips"]),
                    found["place"])
-
-
-def declining_life_ending(trips: int = 9) -> bytes:
-    """What a stream shows at the end of a life that died of hunger, up to the
-    replay question."""
-    return (
-        b"YOU DIED OF HUNGER\r\n"
-        b"YOUR LIFE AS A COCKROACH IS OVER.\r\n"
-        b"BUT YOUR SPECIES WILL LIVE ON FOREVER.\r\n"
-        b"YOU LASTED %d TRIPS\r\n"
-        b"YOU ARE A NOT VERY SMART ROACH.\r\n"
-        b"WOULD YOU LIKE TO PLAY AGAIN? Y/N\r\n" % trips
-    )
 
 
 def assert_declining_lives(out: bytes, lives: int = 1) -> None:

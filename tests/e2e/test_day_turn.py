@@ -15,26 +15,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import (  # noqa: E402
     CRAWL_ON, FAREWELL, FOOD_QUESTION, PAUSE, PLACES_MOVED_TO, REPLAY_QUESTION, PipeGame,
 )
+from texts import (  # noqa: E402
+    ENEMIES, ESCAPE_LINES, EXTERMINATOR_LINES, NO_FOOD, NOTHING_HERE, NOURISHMENT, rating,
+)
 
-NOURISHMENT = {
-    "CAKE": 5, "OLD BANANA": 3, "BREAD CRUMBS": 2, "ORANGE RIND": 2, "SALAMI": 3,
-    "SOAP": 0, "FINGERNAIL CLIPPINGS": 1, "CAT FOOD": 4,
-}
-ENEMIES = ("EXTERMINATOR", "CAT", "FOOT", "HAND", "POISON SPRAY", "ROACH MOTEL",
-           "ROLLED UP NEWSPAPER", "LIZARD")
-NO_FOOD = ("INSIDE WALL", "ON CEILING")
-NOTHING_HERE = "THERE'S NOTHING TO EAT HERE."
-ESCAPE_LINES = ["USING THE ABILITIES DEVELOPED BY YOUR KIND",
-                "THROUGH MILLIONS OF YEARS OF EVOLUTION", "YOU ESCAPE",
-                "BUT YOU DON'T GET ANYTHING TO EAT."]
-EXTERMINATOR_LINES = ["YOU ESCAPE, BUT THE EXTERMINATOR",
-                      "WIPES OUT MOST OF THE OTHER ROACHES IN THE KITCHEN"]
 LIVES = 8
-
-
-def rating(trips):
-    return ("SUPER" if trips >= 30 else "WONDER" if trips >= 20
-            else "GOOD" if trips >= 10 else "NOT VERY SMART")
 
 
 class Lines:
