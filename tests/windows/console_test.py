@@ -26,7 +26,7 @@ import tempfile
 import time
 
 import checklist
-from checklist import Failure, check
+from checklist import Failure
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The game's own texts, from the catalogue that every Python test shares.
