@@ -70,7 +70,7 @@ class DayTurnTest(unittest.TestCase):
         for _ in range(LIVES):
             self.check_life(out)
         out.take_exactly(FAREWELL, "")
-        self.assertIsNone(out.peek())
+        self.assertIsNone(out.peek(), "expected the output to end after the farewell")
 
     def check_life(self, out):
         morning = (2, 10, 0)  # roaches, hunger, trips

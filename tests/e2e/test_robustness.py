@@ -37,7 +37,8 @@ def check_transcript(test, out, answers):
     and then its end: only the game's lines, mornings that count the trips on from
     the day before (or from 0 after a replay), and every answer taken. Returns the
     number of asks."""
-    test.assertTrue(out.endswith(b"\r\nBYE-BYE ROACH!\r\n"), "ends with %r" % out[-60:])
+    test.assertTrue(out.endswith(b"\r\nBYE-BYE ROACH!\r\n"),
+                    "expected the farewell at the end, saw %r" % out[-60:])
     lines = out.decode("ascii").split("\r\n")[:-1]
     asks, trips, previous = 0, None, None
     for number, line in enumerate(lines):
@@ -81,7 +82,7 @@ def read_exactly(fd, count, timeout=DEFAULT_TIMEOUT):
     deadline = time.monotonic() + timeout
     while len(data) < count:
         if not select.select([fd], [], [], max(0, deadline - time.monotonic()))[0]:
-            raise AssertionError("only %r came" % data)
+            raise AssertionError("expected %d bytes, only %r came" % (count, data))
         chunk = os.read(fd, count - len(data))
         if not chunk:
             break
@@ -236,7 +237,8 @@ def decline_to_replay(game, food=b"N\n", pause=b"\n"):
         _, kind = game.read_to_question()
         if kind == "replay":
             return
-        assert kind is not None, "the game ended before the replay question"
+        assert kind is not None, "expected the replay question, but the output ended:\n%r" % (
+            game.output[-400:])
         game.answer(food if kind == "food" else pause)
 
 
