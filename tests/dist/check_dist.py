@@ -60,21 +60,26 @@ def deb_name():
     return "roachlife_%s_%s.deb" % (VERSION, arch)
 
 
-def elf_segments(path):
-    """The program header types of an ELF64 little-endian file."""
+def elf_types(path):
+    """The program header types and the section types of an x86-64 ELF file."""
     with open(path, "rb") as f:
         data = f.read()
     if data[:4] != b"\x7fELF" or data[4] != 2 or data[5] != 1:
-        raise AssertionError("%s is not a 64-bit little-endian ELF file" % path)
+        raise AssertionError("expected a 64-bit little-endian ELF file, saw %r in %s"
+                             % (data[:6], path))
     machine, = struct.unpack_from("<H", data, 18)
     if machine != 62:
-        raise AssertionError("%s is for machine %d, not x86-64 (62)" % (path, machine))
-    phoff, = struct.unpack_from("<Q", data, 32)
-    phentsize, phnum = struct.unpack_from("<HH", data, 54)
-    return {struct.unpack_from("<I", data, phoff + i * phentsize)[0] for i in range(phnum)}
+        raise AssertionError("expected machine 62 (x86-64), saw %d in %s" % (machine, path))
+    phoff, shoff = struct.unpack_from("<QQ", data, 32)
+    phentsize, phnum, shentsize, shnum = struct.unpack_from("<HHHH", data, 54)
+    segments = {struct.unpack_from("<I", data, phoff + i * phentsize)[0] for i in range(phnum)}
+    sections = {struct.unpack_from("<I", data, shoff + i * shentsize + 4)[0]
+                for i in range(shnum)}
+    return segments, sections
 
 
 PT_DYNAMIC, PT_INTERP = 2, 3
+SHT_SYMTAB = 2
 
 
 def play_two_lives(game):
@@ -209,7 +214,9 @@ class DebianPackage(unittest.TestCase):
 
     def test_the_packaged_game_plays_and_is_dynamic(self):
         game = os.path.join(self.root, "usr/games/roachlife")
-        self.assertIn(PT_INTERP, elf_segments(game), "the packaged game has no interpreter")
+        segments, sections = elf_types(game)
+        self.assertIn(PT_INTERP, segments, "expected a dynamically linked game")
+        self.assertNotIn(SHT_SYMTAB, sections, "expected a stripped game")
         assert_declining_lives(play_two_lives(game), lives=2)
 
 
@@ -235,9 +242,10 @@ class LinuxArchive(unittest.TestCase):
             with tarfile.open(artifact(self.name + ".tar.gz")) as tar:
                 tar.extractall(scratch)
             game = os.path.join(scratch, self.name, "roachlife")
-            segments = elf_segments(game)
-            self.assertNotIn(PT_INTERP, segments, "the game asks for a dynamic loader")
-            self.assertNotIn(PT_DYNAMIC, segments, "the game has a dynamic section")
+            segments, sections = elf_types(game)
+            self.assertNotIn(PT_INTERP, segments, "expected a static game, saw a dynamic loader")
+            self.assertNotIn(PT_DYNAMIC, segments, "expected a static game, saw a dynamic section")
+            self.assertNotIn(SHT_SYMTAB, sections, "expected a stripped game")
             packaged = os.path.join(scratch, "deb")
             subprocess.run(["dpkg-deb", "-x", artifact(deb_name()), packaged], check=True)
             static_output = play_two_lives(game)
