@@ -2,11 +2,14 @@
 # CI builds with warnings as errors.
 PRESET ?= $(if $(CI),ci,dev)
 
-.PHONY: play build test clean bench package format format-check tidy compile-commands \
+.PHONY: play build test clean bench package dist format format-check tidy compile-commands \
         asan fuzz reliability
 
-play: build
-	./build/$(PRESET)/roachlife
+# The game alone, optimised (build/release): CMake, Ninja and a C++20 compiler are enough.
+play:
+	cmake --preset release >/dev/null
+	cmake --build --preset release --target roachlife
+	./build/release/roachlife
 
 build:
 	cmake --preset $(PRESET) >/dev/null
@@ -20,8 +23,6 @@ clean:
 
 # ---- Benchmarks, packaging and the code's conventions
 CLANG_FORMAT ?= $(shell command -v clang-format-14 || command -v clang-format)
-CLANG_TIDY ?= $(shell command -v clang-tidy-14 || command -v clang-tidy)
-RUN_CLANG_TIDY ?= $(shell command -v run-clang-tidy-14 || command -v run-clang-tidy)
 # The C++ sources, committed or new (but not ignored).
 SOURCES = $(shell git ls-files --cached --others --exclude-standard -- '*.cpp' '*.hpp')
 # TIDY_FAIL=0 lists the findings without failing.
@@ -33,29 +34,35 @@ bench:
 	cmake --build --preset bench
 	python3 bench/run.py --game build/bench/roachlife --one-line build/bench/bench/roachlife_bench_one_line
 
-# build/pkg/roachlife_<version>_<arch>.deb, installing to /usr/games.
+# build/pkg/roachlife_<version>_<arch>.deb, installing to /usr/games, configured afresh
+# so that MAINTAINER="Name <address>" (or, without it, the default) always holds.
 package:
-	cmake --preset package >/dev/null
+	cmake --preset package --fresh \
+	    $(if $(MAINTAINER),-DROACHLIFE_PACKAGE_MAINTAINER="$(MAINTAINER)") >/dev/null
 	cmake --build --preset package
 	cpack --preset package
 
+# Every release artifact and SHA256SUMS in build/dist/ (see packaging/dist.sh).
+dist:
+	MAINTAINER='$(MAINTAINER)' bash packaging/dist.sh
+
+NO_CLANG_FORMAT = echo "clang-format is not installed; install it with: sudo apt-get install clang-format-14"; exit 1
+
 format:
+	@[ -n "$(CLANG_FORMAT)" ] || { $(NO_CLANG_FORMAT); }
 	$(CLANG_FORMAT) -i $(SOURCES)
 
+# Shows, as a diff, what make format would change in each file.
 format-check:
-	@bad=$$(for f in $(SOURCES); do $(CLANG_FORMAT) --dry-run --Werror "$$f" >/dev/null 2>&1 || echo "$$f"; done); \
-	    if [ -n "$$bad" ]; then echo "not as .clang-format wants them (make format fixes that):"; \
-	    echo "$$bad"; exit 1; fi; echo "format-check: all $(words $(SOURCES)) files ok"
+	@[ -n "$(CLANG_FORMAT)" ] || { $(NO_CLANG_FORMAT); }
+	@bad=0; for f in $(SOURCES); do \
+	    $(CLANG_FORMAT) "$$f" | diff -u --label "$$f" --label "$$f (formatted)" "$$f" - || bad=$$((bad + 1)); \
+	done; \
+	if [ $$bad -ne 0 ]; then echo "format-check: $$bad files not as .clang-format wants them (make format fixes that)"; \
+	    exit 1; fi; echo "format-check: all $(words $(SOURCES)) files ok"
 
 tidy:
-	cmake --preset tidy >/dev/null
-	$(RUN_CLANG_TIDY) -clang-tidy-binary $(CLANG_TIDY) -p build/tidy -quiet \
-	    '$(CURDIR)/(console|game|random|tests|bench)/' 2>/dev/null \
-	    | sed 's/\x1b\[[0-9;]*m//g' > build/tidy/findings.txt || true
-	@grep -E ': (warning|error):' build/tidy/findings.txt | sort -u > build/tidy/findings-unique.txt || true
-	@cat build/tidy/findings-unique.txt
-	@n=$$(wc -l < build/tidy/findings-unique.txt); echo "clang-tidy: $$n findings (details: build/tidy/findings.txt)"; \
-	    [ "$$n" -eq 0 ] || [ "$(TIDY_FAIL)" = 0 ]
+	TIDY_FAIL=$(TIDY_FAIL) bash .ci/tidy.sh
 
 # compile_commands.json at the top, for editors and clangd (from build/$(PRESET)).
 compile-commands:

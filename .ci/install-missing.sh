@@ -1,13 +1,23 @@
 # Sourced by the CI scripts: install_missing PACKAGE... installs, with apt, those of
 # the Debian packages that this machine lacks, and nothing when it has them all.
+#
+# Only in CI (CI set, as CI sets it) or when asked to (ROACHLIFE_INSTALL=1): on a
+# developer's machine it installs nothing, and stops with the apt-get line to run.
 install_missing() {
     local missing=() package
     for package in "$@"; do
         dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
     done
     [ ${#missing[@]} -gt 0 ] || return 0
+    if [ -z "${CI:-}" ] && [ "${ROACHLIFE_INSTALL:-}" != 1 ]; then
+        echo "missing Debian packages: ${missing[*]}" >&2
+        echo "install them with:  sudo apt-get install ${missing[*]}" >&2
+        echo "(or run again with ROACHLIFE_INSTALL=1 to have them installed)" >&2
+        exit 1
+    fi
     echo "== installing ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    # Another apt on the machine holds the lock for a while: wait for it.
+    apt-get -o DPkg::Lock::Timeout=300 update -qq
+    apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }

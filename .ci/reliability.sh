@@ -9,6 +9,7 @@
 #
 # The fuzzers run side by side from copies of fuzz/corpus, so that nothing they find
 # is written into the work tree. A crashing input is kept in build/fuzz/findings/.
+# Each part installs what it needs in CI only (see install-missing.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,10 +18,10 @@ parts=("$@")
 [ ${#parts[@]} -gt 0 ] || parts=(asan fuzz)
 
 source .ci/install-missing.sh
-install_missing cmake ninja-build g++ libgtest-dev tmux python3 clang-14 libclang-rt-14-dev
 
 run_asan() {
     echo "== The test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
+    install_missing cmake ninja-build g++ libgtest-dev tmux python3
     cmake --preset asan >/dev/null
     cmake --build --preset asan
     ctest --preset asan
@@ -28,6 +29,7 @@ run_asan() {
 
 run_fuzz() {
     echo "== Fuzzing, ${FUZZ_SECONDS} s for each target"
+    install_missing cmake ninja-build clang-14 libclang-rt-14-dev
     cmake --preset fuzz >/dev/null
     cmake --build --preset fuzz
     local work findings failed=()

@@ -1,11 +1,15 @@
 # Installing the game and packaging it.
 #
 #   cmake --install build/release --prefix /usr/local
-#       bin/roachlife and share/man/man6/roachlife.6.gz
+#       bin/roachlife, share/man/man6/roachlife.6.gz and share/doc/roachlife/LICENSE
 #   -DROACHLIFE_GAMES_LAYOUT=ON
 #       games/roachlife instead of bin/, as in /usr/games
+#   -DROACHLIFE_DEBIAN_DOCS=ON
+#       share/doc/roachlife/copyright and changelog.gz instead of LICENSE, as Debian wants
 #   cpack --preset package (make package)
 #       build/pkg/roachlife_<version>_<arch>.deb
+#
+# The release archives of `make dist` are put together by packaging/dist.sh.
 #
 # Included from the top-level CMakeLists.txt once the roachlife target exists.
 
@@ -42,12 +46,52 @@ else()
     install(FILES ${ROACHLIFE_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT game)
 endif()
 
-# ---------------------------------------------------------------- CPack
-set(ROACHLIFE_PACKAGE_MAINTAINER "roachlife maintainers <roachlife@example.org>"
+# The manual page names the version; it is checked here so that the project's version
+# stays the one place to change.
+file(STRINGS ${ROACHLIFE_MAN_PAGE} man_title REGEX "^\\.TH ")
+if(NOT man_title MATCHES "\"roachlife ${PROJECT_VERSION}\"")
+    message(FATAL_ERROR "man/roachlife.6: the .TH line must name \"roachlife ${PROJECT_VERSION}\"")
+endif()
+
+set(ROACHLIFE_PACKAGE_MAINTAINER "roachlife developers <roachlife@example.org>"
     CACHE STRING "Maintainer named in the packages: Name <address>")
+if(NOT ROACHLIFE_PACKAGE_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$")
+    message(FATAL_ERROR "ROACHLIFE_PACKAGE_MAINTAINER must read \"Name <address>\", "
+                        "not \"${ROACHLIFE_PACKAGE_MAINTAINER}\"")
+endif()
+
+# ---------------------------------------------------------------- licence and changelog
+option(ROACHLIFE_DEBIAN_DOCS "Install Debian's copyright file and changelog.gz instead of LICENSE" OFF)
+set(ROACHLIFE_DEBIAN_DIR ${CMAKE_CURRENT_SOURCE_DIR}/packaging/debian)
+if(ROACHLIFE_DEBIAN_DOCS)
+    if(NOT ROACHLIFE_GZIP)
+        message(FATAL_ERROR "The Debian changelog is installed compressed: install gzip")
+    endif()
+    # The changelog's newest entry must be this version.
+    file(STRINGS ${ROACHLIFE_DEBIAN_DIR}/changelog.in changelog_top LIMIT_COUNT 1)
+    if(NOT changelog_top MATCHES "^roachlife \\(${PROJECT_VERSION}\\) ")
+        message(FATAL_ERROR "packaging/debian/changelog.in: the first entry must be for "
+                            "version ${PROJECT_VERSION}, not: ${changelog_top}")
+    endif()
+    configure_file(${ROACHLIFE_DEBIAN_DIR}/changelog.in ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog @ONLY)
+    set(changelog_gz ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog.gz)
+    add_custom_command(
+        OUTPUT ${changelog_gz}
+        COMMAND ${ROACHLIFE_GZIP} -9 -n -c ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog > ${changelog_gz}
+        DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog
+        COMMENT "Compressing the Debian changelog"
+        VERBATIM)
+    add_custom_target(roachlife_changelog ALL DEPENDS ${changelog_gz})
+    install(FILES ${ROACHLIFE_DEBIAN_DIR}/copyright ${changelog_gz}
+            DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT game)
+else()
+    install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT game)
+endif()
+
+# ---------------------------------------------------------------- CPack
 
 set(CPACK_PACKAGE_NAME roachlife)
-set(CPACK_PACKAGE_VENDOR "roachlife")
+set(CPACK_PACKAGE_VENDOR "the roachlife developers")
 set(CPACK_PACKAGE_CONTACT "${ROACHLIFE_PACKAGE_MAINTAINER}")
 # Debian wants a synopsis without a leading article.
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
@@ -57,8 +101,13 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "You are a cockroach in a kitchen, and every day you make one trip for\n"
     "food. Each morning tells how big the colony is, how hungry you are and\n"
     "where in the kitchen you are now. Where there is food you may stop to\n"
-    "eat it, and then a giant enemy may show up. Answers are typed lines, and\n"
-    "can also come from a pipe or a file.")
+    "eat it, and then a giant enemy may show up. Hunger grows on every day\n"
+    "without a meal, and when the roach dies the game tells how many trips\n"
+    "it lasted and what kind of roach it was.\n"
+    "\n"
+    "The game runs in any terminal, in upper-case text. Answers are typed\n"
+    "lines, edited in place, or come from a pipe or a file, so that a\n"
+    "program can play it too.")
 set(CPACK_STRIP_FILES ON)
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")

@@ -13,7 +13,7 @@
 
 #include "Check.hpp"
 #include "console/AnswerReader.hpp"
-#include "tests/unit/FakeTerminal.hpp"
+#include "tests/support/FakeTerminal.hpp"
 
 namespace {
 

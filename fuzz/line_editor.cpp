@@ -89,7 +89,7 @@ public:
         std::string shown(prompt);
         for (const char c : line) shown += static_cast<unsigned char>(c) < 127 ? c : '?';
         const auto w = static_cast<std::size_t>(columns_);
-        for (std::size_t r = static_cast<std::size_t>(lineTop); r < rows_.size(); ++r) {
+        for (auto r = static_cast<std::size_t>(lineTop); r < rows_.size(); ++r) {
             const std::size_t offset = (r - static_cast<std::size_t>(lineTop)) * w;
             std::string expected = offset < shown.size() ? shown.substr(offset, w) : "";
             expected.resize(w, ' ');

@@ -17,7 +17,7 @@
 
 #include "Check.hpp"
 #include "game/Game.hpp"
-#include "tests/unit/FakeTerminal.hpp"
+#include "tests/support/FakeTerminal.hpp"
 
 namespace {
 
@@ -114,14 +114,13 @@ bool isNamed(std::string_view text, Part part, const ContentTables& tables) {
 }
 
 bool isGameLine(std::string_view line, const ContentTables& tables) {
-    for (const LineShape& shape : shapes) {
-        if (line.size() < shape.before.size() + shape.after.size()) continue;
-        if (!line.starts_with(shape.before) || !line.ends_with(shape.after)) continue;
+    return std::ranges::any_of(shapes, [&](const LineShape& shape) {
+        if (line.size() < shape.before.size() + shape.after.size()) return false;
+        if (!line.starts_with(shape.before) || !line.ends_with(shape.after)) return false;
         const std::string_view middle = line.substr(
             shape.before.size(), line.size() - shape.before.size() - shape.after.size());
-        if (isNamed(middle, shape.part, tables)) return true;
-    }
-    return false;
+        return isNamed(middle, shape.part, tables);
+    });
 }
 
 }  // namespace

@@ -15,7 +15,9 @@ Two ways to drive the built game:
   next question, answer it, read the exit status and the terminal mode afterwards.
 
 The game binary is taken from the environment variable ROACHLIFE_BIN (CTest sets it);
-when that is unset, the most recently built ``build/*/roachlife`` of the repository.
+when that is unset, the most recently built ``build/*/roachlife`` of the repository,
+named on standard error. The game's texts come from ``tests/support/texts.py``, which
+importing this module puts on the path.
 
 Every helper cleans up after itself: use ``TmuxTerminal``, ``TerminalGame`` and
 ``PipeGame`` as context managers (or call ``close``), and the tmux server, the game
@@ -30,6 +32,7 @@ import select
 import shlex
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 from dataclasses import dataclass
@@ -41,62 +44,48 @@ REPO = Path(__file__).resolve().parents[2]
 DEFAULT_TIMEOUT = 10.0  # seconds; only ever reached when something is wrong
 POLL_INTERVAL = 0.02  # seconds between two readings of the pane
 
-CRLF = b"\r\n"
+
+_announced: Optional[str] = None  # the binary found without ROACHLIFE_BIN, once named
 
 
 def game_binary() -> str:
-    """Path of the game to test."""
+    """Path of the game to test: ROACHLIFE_BIN, or else the newest build/*/roachlife,
+    which is then named on standard error (once), so that a stale build is seen."""
+    global _announced
     path = os.environ.get("ROACHLIFE_BIN")
     if path:
         return path
     built = sorted(REPO.glob("build/*/roachlife"), key=lambda p: p.stat().st_mtime)
     if not built:
         raise RuntimeError("roachlife is not built; set ROACHLIFE_BIN to the game binary")
-    return str(built[-1])
+    newest = str(built[-1])
+    if _announced != newest:
+        _announced = newest
+        sys.stderr.write("ROACHLIFE_BIN is not set: testing %s, the newest build/*/roachlife "
+                         "(built %s)\n" % (newest, time.strftime(
+                             "%Y-%m-%d %H:%M:%S", time.localtime(built[-1].stat().st_mtime))))
+    return newest
 
 
-# ========================== The game's texts, and a checker ==========================
+# ============================ The game's texts, and checkers ============================
 
-FIRST_DAY = (
-    b"GOOD MORNING, ROACH.\r\n"
-    b"THERE ARE NOW 2 ROACHES IN THE KITCHEN.\r\n"
-    b"YOUR HUNGER LEVEL IS 10\r\n"
-    b"YOU HAVE MADE 0 TRIPS FOR FOOD\r\n"
-    b"\r\n"
-    b"YOU ARE NOW INSIDE WALL\r\n"
-    b"THERE'S NOTHING TO EAT HERE.\r\n"
-    b"YOU CRAWL ON, ENDLESSLY SEARCHING FOR FOOD.\r\n"
-    b"PRESS RETURN TO CONTINUE\r\n"
+# The game's texts come from the one catalogue, tests/support/texts.py. Those below
+# can be imported from here too.
+sys.path.insert(0, str(REPO / "tests" / "support"))
+from texts import (  # noqa: E402
+    ATE_PREFIXES, CRAWL_ON, CRLF, FAREWELL, FIRST_DAY, FOOD_QUESTION, FOODS, MORNING_RE, PAUSE,
+    PLACES_MOVED_TO, QUESTIONS, REPLAY_QUESTION, declining_life_ending,
 )
 
-# The questions the game asks, each on its own line right above the answer.
-PAUSE = "PRESS RETURN TO CONTINUE"
-FOOD_QUESTION = "DO YOU WANT TO STICK AROUND TO EAT? (Y/N)"
-REPLAY_QUESTION = "WOULD YOU LIKE TO PLAY AGAIN? Y/N"
-QUESTIONS = {PAUSE: "pause", FOOD_QUESTION: "food", REPLAY_QUESTION: "replay"}
-
-FAREWELL = "BYE-BYE ROACH!"
-CRAWL_ON = "YOU CRAWL ON, ENDLESSLY SEARCHING FOR FOOD."
-# The first line after a yes to the food: a meal or an encounter.
-ATE_PREFIXES = ("QUICKLY, YOU DEVOUR THE ", "YOU STOP TO EAT THE ")
-
-PLACES_MOVED_TO = (
-    "BEHIND REFRIGERATOR", "UNDER SINK", "ON COUNTER", "ALONG THE WALL",
-    "IN MIDDLE OF FLOOR", "UNDER TABLE", "ON CEILING", "ON TABLE",
-)
-FOODS = (
-    "CAKE", "OLD BANANA", "BREAD CRUMBS", "ORANGE RIND", "SALAMI", "SOAP",
-    "FINGERNAIL CLIPPINGS", "CAT FOOD",
-)
-
-MORNING_RE = re.compile(
-    r"GOOD MORNING, ROACH\.\n"
-    r"THERE ARE NOW (?P<roaches>\d+) ROACHES IN THE KITCHEN\.\n"
-    r"YOUR HUNGER LEVEL IS (?P<hunger>\d+)\n"
-    r"YOU HAVE MADE (?P<trips>\d+) TRIPS FOR FOOD\n"
-    r"\n"
-    r"YOU ARE NOW (?P<place>[A-Z ]+)\n"
-)
+__all__ = [
+    "ATE_PREFIXES", "CRAWL_ON", "CRLF", "FAREWELL", "FIRST_DAY", "FOOD_QUESTION", "FOODS",
+    "MORNING_RE", "PAUSE", "PLACES_MOVED_TO", "QUESTIONS", "REPLAY_QUESTION",
+    "declining_life_ending",
+    "DEFAULT_TIMEOUT", "POLL_INTERVAL", "REPO", "game_binary",
+    "Morning", "parse_morning", "assert_declining_lives",
+    "Run", "run_piped", "PipeGame",
+    "Screen", "TmuxTerminal", "KEY_NAMES", "SGR_RE", "ALTERNATE_SCREEN_RE", "TerminalGame",
+]
 
 
 @dataclass(frozen=True)
@@ -118,30 +107,19 @@ def parse_morning(text: str) -> Optional[Morning]:
                    found["place"])
 
 
-def declining_life_ending(trips: int = 9) -> bytes:
-    """What a stream shows at the end of a life that died of hunger, up to the
-    replay question."""
-    return (
-        b"YOU DIED OF HUNGER\r\n"
-        b"YOUR LIFE AS A COCKROACH IS OVER.\r\n"
-        b"BUT YOUR SPECIES WILL LIVE ON FOREVER.\r\n"
-        b"YOU LASTED %d TRIPS\r\n"
-        b"YOU ARE A NOT VERY SMART ROACH.\r\n"
-        b"WOULD YOU LIKE TO PLAY AGAIN? Y/N\r\n" % trips
-    )
-
-
 def assert_declining_lives(out: bytes, lives: int = 1) -> None:
     """Checks, byte for byte, the stream output of a run in which every food was
     declined (and so every life lasted 9 trips), every replay question but the last
     answered Y and the last one answered no. The places and foods are drawn at
     random, so they are read from the output, and only checked to be possible."""
-    assert b"\x1b" not in out, "escape sequence in the output"
+    assert b"\x1b" not in out, "expected no escape sequence, saw one at byte %d: %r" % (
+        out.index(b"\x1b"), out[out.index(b"\x1b"):][:20])
     stray = re.sub(rb"[\x20-\x7e]", b"", out.replace(CRLF, b""))
     assert not stray, "bytes other than printable ASCII and CR LF: %r" % stray[:20]
     text = out.decode("ascii")
     good_morning = "GOOD MORNING, ROACH.\r\n"
-    assert text.startswith(good_morning), "output starts with %r" % text[:40]
+    assert text.startswith(good_morning), "expected the output to start with %r, saw %r" % (
+        good_morning, text[:40])
     days = [good_morning + day for day in text.split(good_morning)[1:]]
     assert len(days) == 10 * lives, "%d days for %d lives of 10 days" % (len(days), lives)
     previous_place = None
@@ -151,7 +129,7 @@ def assert_declining_lives(out: bytes, lives: int = 1) -> None:
         food = re.search(r"YOU SEE SOME (.*)\r\n", day)
         place = place and place[1]
         if n == 1:
-            assert place == "INSIDE WALL", "a life's first day is at %r" % place
+            assert place == "INSIDE WALL", "expected a life's first day INSIDE WALL, saw %r" % place
         else:
             assert place in PLACES_MOVED_TO and place != previous_place, \
                 "day %d at %r after %r" % (n, place, previous_place)
@@ -246,7 +224,8 @@ class PipeGame:
         fd = self.process.stdout.fileno()
         left = deadline - time.monotonic()
         if left <= 0 or not select.select([fd], [], [], left)[0]:
-            raise AssertionError("the game wrote nothing more for %.0f s; output so far:\n%r"
+            raise AssertionError("expected more output (a question or the end), but the game "
+                                 "wrote nothing for %.0f s; its output so far ended with:\n%r"
                                  % (self.timeout, self.output[-600:]))
         chunk = os.read(fd, 65536)
         self.output += chunk

@@ -13,28 +13,13 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import (  # noqa: E402
-    CRAWL_ON, FAREWELL, FOOD_QUESTION, PAUSE, PLACES_MOVED_TO, REPLAY_QUESTION, PipeGame,
+    CRAWL_ON, FAREWELL, FOOD_QUESTION, PAUSE, PLACES_MOVED_TO, REPLAY_QUESTION, REPO, PipeGame,
+)
+from texts import (  # noqa: E402
+    ENEMIES, ESCAPE_LINES, EXTERMINATOR_LINES, NO_FOOD, NOTHING_HERE, NOURISHMENT, rating,
 )
 
-NOURISHMENT = {
-    "CAKE": 5, "OLD BANANA": 3, "BREAD CRUMBS": 2, "ORANGE RIND": 2, "SALAMI": 3,
-    "SOAP": 0, "FINGERNAIL CLIPPINGS": 1, "CAT FOOD": 4,
-}
-ENEMIES = ("EXTERMINATOR", "CAT", "FOOT", "HAND", "POISON SPRAY", "ROACH MOTEL",
-           "ROLLED UP NEWSPAPER", "LIZARD")
-NO_FOOD = ("INSIDE WALL", "ON CEILING")
-NOTHING_HERE = "THERE'S NOTHING TO EAT HERE."
-ESCAPE_LINES = ["USING THE ABILITIES DEVELOPED BY YOUR KIND",
-                "THROUGH MILLIONS OF YEARS OF EVOLUTION", "YOU ESCAPE",
-                "BUT YOU DON'T GET ANYTHING TO EAT."]
-EXTERMINATOR_LINES = ["YOU ESCAPE, BUT THE EXTERMINATOR",
-                      "WIPES OUT MOST OF THE OTHER ROACHES IN THE KITCHEN"]
 LIVES = 8
-
-
-def rating(trips):
-    return ("SUPER" if trips >= 30 else "WONDER" if trips >= 20
-            else "GOOD" if trips >= 10 else "NOT VERY SMART")
 
 
 class Lines:
@@ -62,6 +47,16 @@ class Lines:
 
 
 class DayTurnTest(unittest.TestCase):
+    # How many asks are answered Y before the answers run out; None: all of them.
+    yes_answers = None
+
+    def answered_yes(self):
+        """Takes the answer to the next ask: True for a Y, False once they ran out."""
+        if self.yes_answers is None:
+            return True
+        self.yes_answers -= 1
+        return self.yes_answers >= 0
+
     def play(self):
         """Yes to every food and every pause, and to the replay question until
         LIVES lives are over; returns the whole output."""
@@ -85,7 +80,20 @@ class DayTurnTest(unittest.TestCase):
         for _ in range(LIVES):
             self.check_life(out)
         out.take_exactly(FAREWELL, "")
-        self.assertIsNone(out.peek())
+        self.assertIsNone(out.peek(), "expected the output to end after the farewell")
+
+    def test_the_fixture_transcript_follows_the_rules(self):
+        """The unit tests' transcript of a run from a known state (24 answers Y, then the
+        end of the input), checked by the same rules as a live game."""
+        with open(REPO / "tests" / "fixtures" / "two-lives.transcript", "rb") as f:
+            out = Lines(self, f.read().decode("ascii"))
+        self.yes_answers = 24
+        self.check_life(out)
+        self.assertTrue(self.answered_yes(), "expected the answers to last to the replay")
+        self.check_life(out)
+        self.assertFalse(self.answered_yes(), "expected the answers to have run out")
+        out.take_exactly(FAREWELL, "")
+        self.assertIsNone(out.peek(), "expected the output to end after the farewell")
 
     def check_life(self, out):
         morning = (2, 10, 0)  # roaches, hunger, trips
@@ -115,6 +123,7 @@ class DayTurnTest(unittest.TestCase):
                 out.take_exactly("YOU DIED OF HUNGER")
                 break
             out.take_exactly(PAUSE)
+            self.answered_yes()  # whatever it is, it is thrown away
             morning = (roaches * 2 if roaches <= 60000 else roaches, hunger, trips + 1)
         out.take_exactly("YOUR LIFE AS A COCKROACH IS OVER.",
                          "BUT YOUR SPECIES WILL LIVE ON FOREVER.",
@@ -137,6 +146,9 @@ class DayTurnTest(unittest.TestCase):
         self.assertTrue(food and food[1] in NOURISHMENT, line)
         food = food[1]
         out.take_exactly(FOOD_QUESTION)
+        if not self.answered_yes():
+            out.take_exactly(CRAWL_ON)
+            return "crawled"
         line = out.take()
         if line == "QUICKLY, YOU DEVOUR THE " + food:
             return NOURISHMENT[food]

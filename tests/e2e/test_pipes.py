@@ -26,9 +26,9 @@ class EndOfInputTest(unittest.TestCase):
     def test_one_life_of_nine_trips_then_farewell(self):
         run = run_piped(b"")
         assert_declining_lives(run.stdout, lives=1)
-        self.assertTrue(run.stdout.endswith(
-            b"YOU CRAWL ON, ENDLESSLY SEARCHING FOR FOOD.\r\n"
-            + declining_life_ending(9) + b"BYE-BYE ROACH!\r\n"))
+        ending = (b"YOU CRAWL ON, ENDLESSLY SEARCHING FOR FOOD.\r\n"
+                  + declining_life_ending(9) + b"BYE-BYE ROACH!\r\n")
+        self.assertEqual(run.stdout[-len(ending):], ending)
         self.assertEqual(run.returncode, 0)
         self.assertEqual(run.stderr, b"")
 
@@ -136,7 +136,9 @@ class ConversationTest(unittest.TestCase):
                 out, _ = game.read_to_question()
                 first_line = out.split(b"\r\n")[0].decode()
                 if accepts:
-                    self.assertTrue(first_line.startswith(ATE_PREFIXES), first_line)
+                    self.assertTrue(first_line.startswith(ATE_PREFIXES),
+                                    "expected a line that starts with one of %r, saw %r"
+                                    % (ATE_PREFIXES, first_line))
                 else:
                     self.assertEqual(first_line, CRAWL_ON)
 

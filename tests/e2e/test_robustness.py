@@ -22,45 +22,14 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import (DEFAULT_TIMEOUT, FIRST_DAY, PipeGame, assert_declining_lives,  # noqa: E402
                      game_binary, run_piped)
+from texts import FOOD_QUESTION, LINE_RES, PAUSE, REPLAY_QUESTION  # noqa: E402
 
 F_GETPIPE_SZ = 1032  # Linux; not in Python's fcntl module before 3.10's constants
 
 
 # ======================= Checking a transcript of any game =======================
 
-_NUMBER = r" (?:0|[1-9]\d*)"
-_NAME = r"[A-Z][A-Z ]*[A-Z]"
-_LINE_RES = [re.compile(pattern) for pattern in (
-    r"GOOD MORNING, ROACH\.",
-    r"THERE ARE NOW%s ROACHES IN THE KITCHEN\." % _NUMBER,
-    r"YOUR HUNGER LEVEL IS%s" % _NUMBER,
-    r"YOU HAVE MADE%s TRIPS FOR FOOD" % _NUMBER,
-    r"",
-    r"YOU ARE NOW %s" % _NAME,
-    r"THERE'S NOTHING TO EAT HERE\.",
-    r"SOME OTHER ROACH WAS HERE FIRST",
-    r"YOU SEE SOME %s" % _NAME,
-    r"DO YOU WANT TO STICK AROUND TO EAT\? \(Y/N\)",
-    r"(?:QUICKLY, YOU DEVOUR|YOU STOP TO EAT) THE %s" % _NAME,
-    r"BUT SUDDENLY, A GIANT %s APPEARS!!" % _NAME,
-    r"YOU ESCAPE, BUT THE EXTERMINATOR",
-    r"WIPES OUT MOST OF THE OTHER ROACHES IN THE KITCHEN",
-    r"USING THE ABILITIES DEVELOPED BY YOUR KIND",
-    r"THROUGH MILLIONS OF YEARS OF EVOLUTION",
-    r"YOU ESCAPE",
-    r"BUT YOU DON'T GET ANYTHING TO EAT\.",
-    r"YOU CRAWL ON, ENDLESSLY SEARCHING FOR FOOD\.",
-    r"YOU DIED OF HUNGER",
-    r"PRESS RETURN TO CONTINUE",
-    r"YOUR LIFE AS A COCKROACH IS OVER\.",
-    r"BUT YOUR SPECIES WILL LIVE ON FOREVER\.",
-    r"YOU LASTED%s TRIPS" % _NUMBER,
-    r"YOU ARE A (?:SUPER|WONDER|GOOD|NOT VERY SMART) ROACH\.",
-    r"WOULD YOU LIKE TO PLAY AGAIN\? Y/N",
-    r"BYE-BYE ROACH!",
-)]
-_ASKED_AFTER = ("PRESS RETURN TO CONTINUE", "DO YOU WANT TO STICK AROUND TO EAT? (Y/N)",
-                "WOULD YOU LIKE TO PLAY AGAIN? Y/N")
+_ASKED_AFTER = (PAUSE, FOOD_QUESTION, REPLAY_QUESTION)
 
 
 def check_transcript(test, out, answers):
@@ -68,11 +37,12 @@ def check_transcript(test, out, answers):
     and then its end: only the game's lines, mornings that count the trips on from
     the day before (or from 0 after a replay), and every answer taken. Returns the
     number of asks."""
-    test.assertTrue(out.endswith(b"\r\nBYE-BYE ROACH!\r\n"), "ends with %r" % out[-60:])
+    test.assertTrue(out.endswith(b"\r\nBYE-BYE ROACH!\r\n"),
+                    "expected the farewell at the end, saw %r" % out[-60:])
     lines = out.decode("ascii").split("\r\n")[:-1]
     asks, trips, previous = 0, None, None
     for number, line in enumerate(lines):
-        if not any(pattern.fullmatch(line) for pattern in _LINE_RES):
+        if not any(pattern.fullmatch(line) for pattern in LINE_RES):
             test.fail("line %d is not one of the game's: %r" % (number, line))
         made = re.fullmatch(r"YOU HAVE MADE (\d+) TRIPS FOR FOOD", line)
         if made:
@@ -112,7 +82,7 @@ def read_exactly(fd, count, timeout=DEFAULT_TIMEOUT):
     deadline = time.monotonic() + timeout
     while len(data) < count:
         if not select.select([fd], [], [], max(0, deadline - time.monotonic()))[0]:
-            raise AssertionError("only %r came" % data)
+            raise AssertionError("expected %d bytes, only %r came" % (count, data))
         chunk = os.read(fd, count - len(data))
         if not chunk:
             break
@@ -267,7 +237,8 @@ def decline_to_replay(game, food=b"N\n", pause=b"\n"):
         _, kind = game.read_to_question()
         if kind == "replay":
             return
-        assert kind is not None, "the game ended before the replay question"
+        assert kind is not None, "expected the replay question, but the output ended:\n%r" % (
+            game.output[-400:])
         game.answer(food if kind == "food" else pause)
 
 

@@ -59,7 +59,9 @@ def game_pid(term):
             ancestor = parents.get(ancestor)
         if name == "roachlife" and ancestor == shell:
             return pid
-    raise AssertionError("no game runs in the pane")
+    raise AssertionError("expected roachlife under the pane's shell (pid %d), saw these: %r"
+                         % (shell, {pid: parents.get(pid) for pid, name in names.items()
+                                    if name == "roachlife"}))
 
 
 def process_state(pid):
@@ -104,7 +106,8 @@ class ShGame:
         term.send_keys("Enter")
         term.wait_for(lambda s: TerminalGame.ask_of(s) == "pause", what="the first pause")
         # Taken before the prompt shows, so that no key typed at once meets the echo.
-        assert is_raw(term), "the prompt shows while the terminal still echoes"
+        assert is_raw(term), ("expected the terminal without echo when the prompt shows, "
+                              "saw it still echoing:\n" + term.screen().dump())
 
     def read(self, path):
         with open(path) as f:

@@ -66,7 +66,8 @@ class FoodAnswerTest(unittest.TestCase):
                     self.assertEqual(list(screen.rows[question + 1:below]), typed)
                     if accepts:
                         self.assertTrue(screen.rows[below].startswith(ATE_PREFIXES),
-                                        screen.dump())
+                                        "expected a row that starts with one of %r:\n%s"
+                                        % (ATE_PREFIXES, screen.dump()))
                     else:
                         self.assertEqual(screen.rows[below], CRAWL_ON, screen.dump())
 

@@ -77,7 +77,8 @@ class WholeLifeTest(TerminalGameTestCase):
         died = screen.rows.index("YOU DIED OF HUNGER")
         self.assertEqual(screen.rows[died - 1], CRAWL_ON)
         self.assertEqual(screen.rows[died + 1:died + 1 + len(REPORT_ROWS)], tuple(REPORT_ROWS))
-        self.assertFalse(any(screen.rows[died + 1 + len(REPORT_ROWS):]))
+        self.assertFalse(any(screen.rows[died + 1 + len(REPORT_ROWS):]),
+                         "expected nothing below the report:\n" + screen.dump())
         self.assertEqual(screen.cursor, (2, died + len(REPORT_ROWS)))
 
         game.answer("N")
@@ -85,7 +86,8 @@ class WholeLifeTest(TerminalGameTestCase):
         screen = self.term.screen()
         end = died + len(REPORT_ROWS)
         self.assertEqual(screen.rows[end:end + 2], ("? N", FAREWELL))
-        self.assertTrue(screen.rows[end + 2].startswith(self.term.PROMPT), screen.dump())
+        self.assertTrue(screen.rows[end + 2].startswith(self.term.PROMPT),
+                        "expected the shell's prompt below the farewell:\n" + screen.dump())
         self.assert_plain_output()
         self.assert_terminal_restored(game)
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "FakeTerminal.hpp"
 #include "console/AnswerReader.hpp"
+#include "tests/support/FakeTerminal.hpp"
 
 namespace roachlife {
 namespace {

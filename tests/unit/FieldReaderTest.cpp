@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "FakeTerminal.hpp"
 #include "console/AnswerReader.hpp"
 #include "console/FieldReader.hpp"
+#include "tests/support/FakeTerminal.hpp"
 
 namespace roachlife {
 namespace {

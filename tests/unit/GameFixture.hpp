@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "FakeTerminal.hpp"
 #include "game/DayTurn.hpp"
+#include "tests/support/FakeTerminal.hpp"
 
 namespace roachlife::fakes {
 

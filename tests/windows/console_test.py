@@ -26,9 +26,13 @@ import tempfile
 import time
 
 import checklist
-from checklist import Failure, check
+from checklist import Failure
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# The game's own texts, from the catalogue that every Python test shares.
+sys.path.insert(0, os.path.join(HERE, os.pardir, "support"))
+import texts  # noqa: E402
+
 WINE_RUN = os.path.join(HERE, "wine-run.sh")
 WAIT = 20  # seconds for the screen to show what it should
 EXIT_MARK = "[exit "
@@ -36,17 +40,7 @@ EXIT_MARK = "[exit "
 HOME = "\x1b[H"
 END = "\x1b[F"
 
-FIRST_DAY = [
-    "GOOD MORNING, ROACH.",
-    "THERE ARE NOW 2 ROACHES IN THE KITCHEN.",
-    "YOUR HUNGER LEVEL IS 10",
-    "YOU HAVE MADE 0 TRIPS FOR FOOD",
-    "",
-    "YOU ARE NOW INSIDE WALL",
-    "THERE'S NOTHING TO EAT HERE.",
-    "YOU CRAWL ON, ENDLESSLY SEARCHING FOR FOOD.",
-    "PRESS RETURN TO CONTINUE",
-]
+FIRST_DAY = list(texts.FIRST_DAY_LINES)
 PROMPT_ROW = len(FIRST_DAY)
 
 

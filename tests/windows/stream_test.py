@@ -23,34 +23,24 @@ import checklist
 from checklist import Failure, check
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-# The game's own texts, as the Unix end-to-end tests know them.
-sys.path.insert(0, os.path.join(HERE, os.pardir, "e2e"))
-import harness  # noqa: E402
+# The game's own texts, from the catalogue that every Python test shares.
+sys.path.insert(0, os.path.join(HERE, os.pardir, "support"))
+import texts  # noqa: E402
 
 WINE_RUN = os.path.join(HERE, "wine-run.sh")
 RUN_TIMEOUT = 60
 
-FOOD_QUESTION = b"DO YOU WANT TO STICK AROUND TO EAT? (Y/N)\r\n"
-PAUSE = b"PRESS RETURN TO CONTINUE\r\n"
-AGAIN_QUESTION = b"WOULD YOU LIKE TO PLAY AGAIN? Y/N\r\n"
-FAREWELL = b"BYE-BYE ROACH!\r\n"
-LIFE_OVER = b"YOUR LIFE AS A COCKROACH IS OVER.\r\n"
+FOOD_QUESTION = texts.line(texts.FOOD_QUESTION)
+PAUSE = texts.line(texts.PAUSE)
+AGAIN_QUESTION = texts.line(texts.REPLAY_QUESTION)
+FAREWELL = texts.line(texts.FAREWELL)
+LIFE_OVER = texts.line(texts.LIFE_OVER)
 
 # Day 1 is the same in every game: the roach starts in the wall, where there is no food.
-FIRST_DAY = harness.FIRST_DAY
+FIRST_DAY = texts.FIRST_DAY
 
 # A roach that never eats dies on its tenth morning, after nine trips.
-STARVED = (
-    b"YOU CRAWL ON, ENDLESSLY SEARCHING FOR FOOD.\r\n"
-    b"YOU DIED OF HUNGER\r\n"
-    b"YOUR LIFE AS A COCKROACH IS OVER.\r\n"
-    b"BUT YOUR SPECIES WILL LIVE ON FOREVER.\r\n"
-    b"YOU LASTED 9 TRIPS\r\n"
-    b"YOU ARE A NOT VERY SMART ROACH.\r\n"
-    b"WOULD YOU LIKE TO PLAY AGAIN? Y/N\r\n"
-)
-
-
+STARVED = texts.line(texts.CRAWL_ON) + texts.declining_life_ending(9)
 
 
 # ---------------------------------------------------------------- running the games

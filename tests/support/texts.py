@@ -1,0 +1,126 @@
+"""The game's texts as a player sees them: the one catalogue that every Python test
+(the end-to-end tests and the Windows scripts) takes them from.
+
+They are written out here by hand, not read from the code, so that a text changed in
+the code by mistake fails the tests. (The C++ unit tests keep copies of their own for
+the same reason.)
+"""
+
+import re
+
+CRLF = b"\r\n"
+
+# The first day is the same in every game: the roach starts in the wall, where there
+# is no food, and the day ends at the pause.
+FIRST_DAY_LINES = (
+    "GOOD MORNING, ROACH.",
+    "THERE ARE NOW 2 ROACHES IN THE KITCHEN.",
+    "YOUR HUNGER LEVEL IS 10",
+    "YOU HAVE MADE 0 TRIPS FOR FOOD",
+    "",
+    "YOU ARE NOW INSIDE WALL",
+    "THERE'S NOTHING TO EAT HERE.",
+    "YOU CRAWL ON, ENDLESSLY SEARCHING FOR FOOD.",
+    "PRESS RETURN TO CONTINUE",
+)
+FIRST_DAY = b"".join(line.encode("ascii") + CRLF for line in FIRST_DAY_LINES)
+
+# The questions the game asks, each on its own line right above the answer.
+PAUSE = "PRESS RETURN TO CONTINUE"
+FOOD_QUESTION = "DO YOU WANT TO STICK AROUND TO EAT? (Y/N)"
+REPLAY_QUESTION = "WOULD YOU LIKE TO PLAY AGAIN? Y/N"
+QUESTIONS = {PAUSE: "pause", FOOD_QUESTION: "food", REPLAY_QUESTION: "replay"}
+
+FAREWELL = "BYE-BYE ROACH!"
+CRAWL_ON = "YOU CRAWL ON, ENDLESSLY SEARCHING FOR FOOD."
+NOTHING_HERE = "THERE'S NOTHING TO EAT HERE."
+LIFE_OVER = "YOUR LIFE AS A COCKROACH IS OVER."
+# The first line after a yes to the food: a meal or an encounter.
+ATE_PREFIXES = ("QUICKLY, YOU DEVOUR THE ", "YOU STOP TO EAT THE ")
+ESCAPE_LINES = ("USING THE ABILITIES DEVELOPED BY YOUR KIND",
+                "THROUGH MILLIONS OF YEARS OF EVOLUTION", "YOU ESCAPE",
+                "BUT YOU DON'T GET ANYTHING TO EAT.")
+EXTERMINATOR_LINES = ("YOU ESCAPE, BUT THE EXTERMINATOR",
+                      "WIPES OUT MOST OF THE OTHER ROACHES IN THE KITCHEN")
+
+# The places a roach moves to after its first day, and the two without food.
+PLACES_MOVED_TO = (
+    "BEHIND REFRIGERATOR", "UNDER SINK", "ON COUNTER", "ALONG THE WALL",
+    "IN MIDDLE OF FLOOR", "UNDER TABLE", "ON CEILING", "ON TABLE",
+)
+NO_FOOD = ("INSIDE WALL", "ON CEILING")
+# The foods, with how much a meal of each lowers the hunger.
+NOURISHMENT = {
+    "CAKE": 5, "OLD BANANA": 3, "BREAD CRUMBS": 2, "ORANGE RIND": 2, "SALAMI": 3,
+    "SOAP": 0, "FINGERNAIL CLIPPINGS": 1, "CAT FOOD": 4,
+}
+FOODS = tuple(NOURISHMENT)
+ENEMIES = ("EXTERMINATOR", "CAT", "FOOT", "HAND", "POISON SPRAY", "ROACH MOTEL",
+           "ROLLED UP NEWSPAPER", "LIZARD")
+
+
+def rating(trips: int) -> str:
+    """The kind of roach a life of this many trips makes."""
+    return ("SUPER" if trips >= 30 else "WONDER" if trips >= 20
+            else "GOOD" if trips >= 10 else "NOT VERY SMART")
+
+
+def declining_life_ending(trips: int = 9) -> bytes:
+    """What a stream shows at the end of a life that died of hunger, up to the
+    replay question."""
+    return (
+        b"YOU DIED OF HUNGER\r\n"
+        b"YOUR LIFE AS A COCKROACH IS OVER.\r\n"
+        b"BUT YOUR SPECIES WILL LIVE ON FOREVER.\r\n"
+        b"YOU LASTED %d TRIPS\r\n"
+        b"YOU ARE A NOT VERY SMART ROACH.\r\n"
+        b"WOULD YOU LIKE TO PLAY AGAIN? Y/N\r\n" % trips
+    )
+
+
+MORNING_RE = re.compile(
+    r"GOOD MORNING, ROACH\.\n"
+    r"THERE ARE NOW (?P<roaches>\d+) ROACHES IN THE KITCHEN\.\n"
+    r"YOUR HUNGER LEVEL IS (?P<hunger>\d+)\n"
+    r"YOU HAVE MADE (?P<trips>\d+) TRIPS FOR FOOD\n"
+    r"\n"
+    r"YOU ARE NOW (?P<place>[A-Z ]+)\n"
+)
+
+# Every line the game can write on a stream, whatever its names and numbers.
+_NUMBER = r" (?:0|[1-9]\d*)"
+_NAME = r"[A-Z][A-Z ]*[A-Z]"
+LINE_RES = [re.compile(pattern) for pattern in (
+    r"GOOD MORNING, ROACH\.",
+    r"THERE ARE NOW%s ROACHES IN THE KITCHEN\." % _NUMBER,
+    r"YOUR HUNGER LEVEL IS%s" % _NUMBER,
+    r"YOU HAVE MADE%s TRIPS FOR FOOD" % _NUMBER,
+    r"",
+    r"YOU ARE NOW %s" % _NAME,
+    r"THERE'S NOTHING TO EAT HERE\.",
+    r"SOME OTHER ROACH WAS HERE FIRST",
+    r"YOU SEE SOME %s" % _NAME,
+    r"DO YOU WANT TO STICK AROUND TO EAT\? \(Y/N\)",
+    r"(?:QUICKLY, YOU DEVOUR|YOU STOP TO EAT) THE %s" % _NAME,
+    r"BUT SUDDENLY, A GIANT %s APPEARS!!" % _NAME,
+    r"YOU ESCAPE, BUT THE EXTERMINATOR",
+    r"WIPES OUT MOST OF THE OTHER ROACHES IN THE KITCHEN",
+    r"USING THE ABILITIES DEVELOPED BY YOUR KIND",
+    r"THROUGH MILLIONS OF YEARS OF EVOLUTION",
+    r"YOU ESCAPE",
+    r"BUT YOU DON'T GET ANYTHING TO EAT\.",
+    r"YOU CRAWL ON, ENDLESSLY SEARCHING FOR FOOD\.",
+    r"YOU DIED OF HUNGER",
+    r"PRESS RETURN TO CONTINUE",
+    r"YOUR LIFE AS A COCKROACH IS OVER\.",
+    r"BUT YOUR SPECIES WILL LIVE ON FOREVER\.",
+    r"YOU LASTED%s TRIPS" % _NUMBER,
+    r"YOU ARE A (?:SUPER|WONDER|GOOD|NOT VERY SMART) ROACH\.",
+    r"WOULD YOU LIKE TO PLAY AGAIN\? Y/N",
+    r"BYE-BYE ROACH!",
+)]
+
+
+def line(text: str) -> bytes:
+    """A text as the game writes it on a stream: ASCII, ended by CR LF."""
+    return text.encode("ascii") + CRLF
