@@ -5,8 +5,7 @@ the game is on its way out, after it has given the mode back, must not. The game
 under an interactive dash on a pseudo-terminal of the test's own: dash does job control
 (the game is the foreground job) but, unlike bash, never puts the terminal's mode back
 itself, so a game that leaves it raw leaves the shell without echo. After every try the
-terminal's mode (`stty -g`'s settings, read from the master side) must be the one it had
-before the game started.
+terminal's mode, as `stty -g` prints it, must be the one it had before the game started.
 
 The continues come from a pidfd, so that none can reach another process that takes the
 game's pid once it has gone.
@@ -37,6 +36,7 @@ PROMPT_AFTER = b"\n? "  # the editor's prompt at the start of a row
 REPLAY_SHOWN = REPLAY_QUESTION.encode()
 FAREWELL_SHOWN = FAREWELL.encode()
 FLOOD_BEFORE_TERM = 20  # continues sent before the SIGTERM in the middle of a flood
+FLOOD_GAP = 20e-6  # seconds between two continues of a flood
 
 
 class DashOnPty:
@@ -57,16 +57,23 @@ class DashOnPty:
             preexec_fn=lead_session,
             env={"PATH": "/usr/bin:/bin", "HOME": self.home, "TERM": "dumb",
                  "PS1": SHELL_PROMPT.decode()})
+        # Kept open, but not as a controlling terminal, to read the mode through.
+        self.tty = os.open(os.ttyname(slave), os.O_RDWR | os.O_NOCTTY)
         os.close(slave)
         self.seen = b""
         self.read_until(lambda: self.seen.endswith(SHELL_PROMPT), "the shell's prompt")
-        self.mode = termios.tcgetattr(self.master)
+        self.mode = self.stty("-g")
 
     def close(self):
         self.shell.kill()
         self.shell.wait()
+        os.close(self.tty)
         os.close(self.master)
         os.rmdir(self.home)
+
+    def stty(self, *args):
+        return subprocess.run(["stty", *args], stdin=self.tty, capture_output=True, text=True,
+                              check=True).stdout.strip()
 
     def read_some(self, timeout):
         """Reads what the terminal shows within timeout; False if nothing came."""
@@ -103,12 +110,16 @@ class DashOnPty:
             os.write(self.master, b"\r")
 
     def flood_until_gone(self, game, count=None):
-        """Sends continues to the game as fast as it can until the game has ended (or
-        count have gone), reading the terminal so that the game never blocks on it."""
+        """Sends continues to the game, one every FLOOD_GAP seconds, until the game has
+        ended (or count have gone), reading the terminal so that the game never blocks
+        on it. The gap lets the game get on to its end rather than only redraw."""
         sent = 0
+        due = time.perf_counter()
         while not select.select([game], [], [], 0)[0] and sent != count:
-            send(game, signal.SIGCONT)
-            sent += 1
+            if time.perf_counter() >= due:
+                send(game, signal.SIGCONT)
+                sent += 1
+                due = time.perf_counter() + FLOOD_GAP
             self.read_some(0)
 
     def wait_gone(self, game):
@@ -118,11 +129,11 @@ class DashOnPty:
         self.read_until(lambda: self.seen.endswith(SHELL_PROMPT), "the shell's prompt")
 
     def mode_changed(self):
-        """True if the terminal's mode is not the one it had before the game; puts it
-        back for the next try."""
-        changed = termios.tcgetattr(self.master) != self.mode
+        """True if the terminal's mode (stty -g) is not the one it had before the game;
+        puts it back for the next try."""
+        changed = self.stty("-g") != self.mode
         if changed:
-            termios.tcsetattr(self.master, termios.TCSANOW, self.mode)
+            self.stty(self.mode)
         return changed
 
 
