@@ -39,6 +39,17 @@ FLOOD_BEFORE_TERM = 20  # continues sent before the SIGTERM in the middle of a f
 FLOOD_GAP = 20e-6  # seconds between two continues of a flood
 
 
+def sanitizer_options():
+    """The sanitizers' settings of the test's environment, for a sanitizer build, with
+    the leak check at exit turned off: it stops every thread of the game with ptrace,
+    and a continue cancels that stop, so under a flood of continues it waits forever."""
+    options = {name: os.environ[name] for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS")
+               if name in os.environ}
+    options["ASAN_OPTIONS"] = ":".join(filter(None, [options.get("ASAN_OPTIONS"),
+                                                     "detect_leaks=0"]))
+    return options
+
+
 class DashOnPty:
     """An interactive dash, session leader on a pseudo-terminal whose master side the
     test holds; everything the terminal shows is collected in ``seen``."""
@@ -56,7 +67,7 @@ class DashOnPty:
             ["dash", "-i"], stdin=slave, stdout=slave, stderr=slave, cwd=self.home,
             preexec_fn=lead_session,
             env={"PATH": "/usr/bin:/bin", "HOME": self.home, "TERM": "dumb",
-                 "PS1": SHELL_PROMPT.decode()})
+                 "PS1": SHELL_PROMPT.decode(), **sanitizer_options()})
         # Kept open, but not as a controlling terminal, to read the mode through.
         self.tty = os.open(os.ttyname(slave), os.O_RDWR | os.O_NOCTTY)
         os.close(slave)
@@ -115,7 +126,11 @@ class DashOnPty:
         on it. The gap lets the game get on to its end rather than only redraw."""
         sent = 0
         due = time.perf_counter()
+        deadline = time.monotonic() + DEFAULT_TIMEOUT
         while not select.select([game], [], [], 0)[0] and sent != count:
+            if time.monotonic() > deadline:
+                raise AssertionError("the game did not end within %.0f s of continues; the "
+                                     "terminal shows:\n%r" % (DEFAULT_TIMEOUT, self.seen[-400:]))
             if time.perf_counter() >= due:
                 send(game, signal.SIGCONT)
                 sent += 1

@@ -21,7 +21,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import ATE_PREFIXES, TerminalGame, TmuxTerminal  # noqa: E402
+from harness import ATE_PREFIXES, TerminalGame, TmuxTerminal, game_binary  # noqa: E402
 
 
 SHELLS = ("bash", "dash")
@@ -147,6 +147,13 @@ def limit_descriptors(term, count):
     os.chmod(command, 0o755)
 
 
+def sanitized(binary):
+    """True for a build with the sanitizers, which need descriptors of their own: their
+    check that memory can be read goes through a pipe."""
+    with open(binary, "rb") as f:
+        return b"__ubsan_handle" in f.read()
+
+
 def send_signal(term, send):
     """Sends a signal to the game: a key name is pressed, a number sent to its pid."""
     if isinstance(send, str):
@@ -239,7 +246,8 @@ class StopTest(unittest.TestCase):
         # redraw the line.
         cases = [("bash", "Ctrl+Z", "C-z", None), ("bash", "SIGSTOP", signal.SIGSTOP, None),
                  ("dash", "Ctrl+Z", "C-z", None)]
-        cases += [(shell, "Ctrl+Z, 4 descriptors", "C-z", 4) for shell in SHELLS]
+        if not sanitized(game_binary()):
+            cases += [(shell, "Ctrl+Z, 4 descriptors", "C-z", 4) for shell in SHELLS]
         for shell, name, stop, descriptors in cases:
             with self.subTest(name, shell=shell), shell_terminal(shell) as term:
                 if descriptors:
