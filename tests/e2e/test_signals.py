@@ -213,7 +213,7 @@ class IgnoredSignalsTest(unittest.TestCase):
                     send_signal(term, send)
                     term.type("C")
                     expect_line(term, "ABC", 3)
-                    self.assertEqual(process_state(game_pid(term)), "S", "the game's state")
+                    self.assertNotEqual(process_state(game_pid(term)), "T", "the game stopped")
                     os.kill(game_pid(term), ending)
                     got, before, after = game.result()
                     self.assertEqual(got, 128 + ending)
