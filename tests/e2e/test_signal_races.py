@@ -29,14 +29,16 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import DEFAULT_TIMEOUT, FAREWELL, REPLAY_QUESTION, game_binary  # noqa: E402
 
-TRIES = 300  # per case; the old code lost 5 to 90 in 100 of each
+TRIES = 300  # per case; a game that takes its mode again lost 20 to 294 of them
 
 SHELL_PROMPT = b"RACE$ "
 PROMPT_AFTER = b"\n? "  # the editor's prompt at the start of a row
 REPLAY_SHOWN = REPLAY_QUESTION.encode()
 FAREWELL_SHOWN = FAREWELL.encode()
 FLOOD_BEFORE_TERM = 20  # continues sent before the SIGTERM in the middle of a flood
-FLOOD_GAP = 20e-6  # seconds between two continues of a flood
+# Seconds between two continues of a flood through the normal end: room for the game
+# to get on to its end rather than only redraw. Amid a SIGTERM they come back to back.
+END_FLOOD_GAP = 20e-6
 
 
 def sanitizer_options():
@@ -120,10 +122,9 @@ class DashOnPty:
             answered += 1
             os.write(self.master, b"\r")
 
-    def flood_until_gone(self, game, count=None):
-        """Sends continues to the game, one every FLOOD_GAP seconds, until the game has
-        ended (or count have gone), reading the terminal so that the game never blocks
-        on it. The gap lets the game get on to its end rather than only redraw."""
+    def flood_until_gone(self, game, gap, count=None):
+        """Sends continues to the game, one every gap seconds, until the game has ended
+        (or count have gone), reading the terminal so that the game never blocks on it."""
         sent = 0
         due = time.perf_counter()
         deadline = time.monotonic() + DEFAULT_TIMEOUT
@@ -134,7 +135,7 @@ class DashOnPty:
             if time.perf_counter() >= due:
                 send(game, signal.SIGCONT)
                 sent += 1
-                due = time.perf_counter() + FLOOD_GAP
+                due = time.perf_counter() + gap
             self.read_some(0)
 
     def wait_gone(self, game):
@@ -176,15 +177,15 @@ def flood_through_the_end(shell):
     game = shell.start_game()
     shell.answer_until_replay()
     os.write(shell.master, b"\r")
-    shell.flood_until_gone(game)
+    shell.flood_until_gone(game, END_FLOOD_GAP)
     shell.wait_gone(game)
 
 
 def sigterm_amid_a_flood(shell):
     game = shell.start_game()
-    shell.flood_until_gone(game, FLOOD_BEFORE_TERM)
+    shell.flood_until_gone(game, 0, FLOOD_BEFORE_TERM)
     send(game, signal.SIGTERM)
-    shell.flood_until_gone(game)
+    shell.flood_until_gone(game, 0)
     shell.wait_gone(game)
 
 
