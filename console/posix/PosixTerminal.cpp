@@ -313,7 +313,8 @@ private:
         sigaddset(&handledSignals, SIGTSTP);
         for (const int signal : endingSignals) takeOverUnlessIgnored(signal, onEndingSignal);
         takeOverUnlessIgnored(SIGTSTP, onStop);
-        // Ignoring these is what their default does already; a handler changes nothing
+        // A continue continues the program and a resize is no news to it whether these
+        // are ignored or not, so they are taken even then: their handlers change nothing
         // about how the program stops or ends.
         setHandler(SIGCONT, onContinue);
         setHandler(SIGWINCH, onResize);
