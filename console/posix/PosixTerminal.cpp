@@ -313,9 +313,8 @@ private:
         sigaddset(&handledSignals, SIGTSTP);
         for (const int signal : endingSignals) takeOverUnlessIgnored(signal, onEndingSignal);
         takeOverUnlessIgnored(SIGTSTP, onStop);
-        // A continue continues the program and a resize is no news to it whether these
-        // are ignored or not, so they are taken even then: their handlers change nothing
-        // about how the program stops or ends.
+        // Ignored or not, a continue goes on with the program and a resize ends nothing;
+        // their handlers only redraw, so they are installed even where ignored.
         setHandler(SIGCONT, onContinue);
         setHandler(SIGWINCH, onResize);
     }
