@@ -314,7 +314,7 @@ private:
         for (const int signal : endingSignals) takeOverUnlessIgnored(signal, onEndingSignal);
         takeOverUnlessIgnored(SIGTSTP, onStop);
         // Ignored or not, a continue goes on with the program and a resize ends nothing;
-        // their handlers only redraw, so they are installed even where ignored.
+        // their handlers only take the mode again and redraw, so they are always installed.
         setHandler(SIGCONT, onContinue);
         setHandler(SIGWINCH, onResize);
     }
