@@ -15,6 +15,8 @@
 // mode back: normal exit, the signals that end the program (whose default action then
 // ends it as before), and a stop (Ctrl+Z). On every continue the game's mode is taken again,
 // whatever stopped the program: a shell puts its own mode back when a job stops, also on SIGSTOP.
+// Once the program is on its way out, nothing takes the game's mode again. A signal that
+// was ignored when the program started is left ignored.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -42,40 +44,74 @@ termios originalMode;
 termios gameMode;
 volatile sig_atomic_t gameModeInForce = 0;
 volatile sig_atomic_t widthStale = 1;
+// News for the line editor, noted by the handlers and taken by readKey.
+volatile sig_atomic_t resumedUnseen = 0;
+volatile sig_atomic_t resizedUnseen = 0;
 int wakeReader = -1;  // a self-pipe: handlers write one byte, readKey wakes up
 int wakeWriter = -1;
 
-constexpr char wakeResize = 'w';
-constexpr char wakeResume = 'c';
-
 constexpr std::array endingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// The signals after which the game's mode is taken again or the line redrawn.
+constexpr std::array newsSignals = {SIGCONT, SIGWINCH};
 
-void restoreOriginalMode() {
+// Every handler runs with all the signals of this layer blocked, so that none runs in
+// the middle of another (a continue between an ending signal's restore and its death).
+sigset_t handledSignals;
+
+void blockNews() {
+    sigset_t news;
+    sigemptyset(&news);
+    for (const int signal : newsSignals) sigaddset(&news, signal);
+    sigprocmask(SIG_BLOCK, &news, nullptr);
+}
+
+// Lends the original mode back for a stop; the continue takes the game's mode again.
+void lendOriginalMode() {
     if (gameModeInForce) tcsetattr(STDIN_FILENO, TCSANOW, &originalMode);
 }
 
-void wake(char why) {
+// Gives the original mode back for good, on the way out. The continue and the resize are
+// blocked first, and the mark cleared after the restore, so that neither can take the
+// game's mode again; an ending signal that comes in between still finds the mark and
+// restores once more.
+void restoreForGood() {
+    blockNews();
+    lendOriginalMode();
+    gameModeInForce = 0;
+}
+
+void wake() {
     const int savedErrno = errno;
-    [[maybe_unused]] const auto ignored = ::write(wakeWriter, &why, 1);
+    static constexpr char any = 'w';
+    [[maybe_unused]] const auto ignored = ::write(wakeWriter, &any, 1);
     errno = savedErrno;
 }
 
 void setHandler(int signal, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
+    action.sa_mask = handledSignals;
     sigaction(signal, &action, nullptr);
 }
 
+// A signal that was ignored when the program started (under nohup, as a background job
+// of a shell without job control, after a parent's trap '') stays ignored: the parent
+// chose that, as for any Unix program.
+void takeOverUnlessIgnored(int signal, void (*handler)(int)) {
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
+    setHandler(signal, handler);
+}
+
 extern "C" void onEndingSignal(int signal) {
-    restoreOriginalMode();
+    restoreForGood();
     setHandler(signal, SIG_DFL);
     raise(signal);  // delivered as this handler returns, with the default action
 }
 
 extern "C" void onStop(int signal) {
     const int savedErrno = errno;
-    restoreOriginalMode();
+    lendOriginalMode();
     setHandler(signal, SIG_DFL);
     sigset_t stopOnly;
     sigemptyset(&stopOnly);
@@ -89,16 +125,18 @@ extern "C" void onStop(int signal) {
 extern "C" void onContinue(int) {
     const int savedErrno = errno;
     if (gameModeInForce) tcsetattr(STDIN_FILENO, TCSANOW, &gameMode);
-    wake(wakeResume);
+    resumedUnseen = 1;
+    wake();
     errno = savedErrno;
 }
 
 extern "C" void onResize(int) {
     widthStale = 1;
-    wake(wakeResize);
+    resizedUnseen = 1;
+    wake();
 }
 
-extern "C" void restoreAtExit() { restoreOriginalMode(); }
+extern "C" void restoreAtExit() { restoreForGood(); }
 
 // ================================ Plumbing ================================
 
@@ -209,11 +247,34 @@ private:
                 bytes.remove_prefix(static_cast<std::size_t>(written));
             } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
                 if (!waitFor(STDOUT_FILENO, POLLOUT)) break;
-            } else if (errno == EPIPE || errno == EIO) {
-                outputLost_ = true;  // the reader closed the pipe, or the terminal hung up
+            } else if (lostForGood(errno)) {
+                outputLost_ = true;
             } else if (errno != EINTR) {
-                break;  // a full disk or the like: this output is dropped
+                break;  // short of memory or the like: this piece is dropped, the rest may go
             }
+        }
+    }
+
+    // The errors after which no write to standard output will ever succeed: its reader
+    // has gone (EPIPE; ECONNRESET, ENOTCONN on a socket), the terminal hung up or the
+    // device failed (EIO), the descriptor is closed, or open on something that takes
+    // no writes (EBADF, EINVAL, EPERM), or the file can grow no more (ENOSPC, EDQUOT,
+    // EFBIG). Space may come back on a disk, but what was written already has a hole
+    // in it; and an output that refuses everything must end the game like a closed
+    // pipe, or endless input keeps it playing to nobody.
+    static bool lostForGood(int error) {
+        switch (error) {
+            case EPIPE:
+            case ECONNRESET:
+            case ENOTCONN:
+            case EIO:
+            case EBADF:
+            case EINVAL:
+            case EPERM:
+            case ENOSPC:
+            case EDQUOT:
+            case EFBIG: return true;
+            default: return false;
         }
     }
 
@@ -238,16 +299,28 @@ private:
         gameMode.c_cc[VMIN] = 1;
         gameMode.c_cc[VTIME] = 0;
         std::atexit(restoreAtExit);
-        for (const int signal : endingSignals) setHandler(signal, onEndingSignal);
-        setHandler(SIGTSTP, onStop);
-        setHandler(SIGCONT, onContinue);
-        setHandler(SIGWINCH, onResize);
+        takeSignals();
         // Mark first: a signal that comes during the change must still restore.
         gameModeInForce = 1;
         // TCSADRAIN keeps the keys typed so far; TCSAFLUSH would throw them away.
         tcsetattr(STDIN_FILENO, TCSADRAIN, &gameMode);
     }
 
+    static void takeSignals() {
+        sigemptyset(&handledSignals);
+        for (const int signal : endingSignals) sigaddset(&handledSignals, signal);
+        for (const int signal : newsSignals) sigaddset(&handledSignals, signal);
+        sigaddset(&handledSignals, SIGTSTP);
+        for (const int signal : endingSignals) takeOverUnlessIgnored(signal, onEndingSignal);
+        takeOverUnlessIgnored(SIGTSTP, onStop);
+        // Ignored or not, a continue goes on with the program and a resize ends nothing;
+        // their handlers only take the mode again and redraw, so they are always installed.
+        setHandler(SIGCONT, onContinue);
+        setHandler(SIGWINCH, onResize);
+    }
+
+    // Without the pipe (no descriptor left for it) the game still works: the news is
+    // taken when a signal cuts the wait short, or at the next key at the latest.
     static void openWakePipe() {
         int ends[2];
         if (pipe(ends) != 0) return;
@@ -262,11 +335,12 @@ private:
     // Waits for bytes from the terminal and feeds them to the decoder; returns an
     // event when the wait ends for something other than bytes.
     std::optional<Key> waitForBytes() {
+        if (const auto news = takeNews()) return news;
         std::array<pollfd, 2> watched{{{STDIN_FILENO, POLLIN, 0}, {wakeReader, POLLIN, 0}}};
         const int timeout = decoder_.pending() ? escapeWaitMs : -1;
         const int ready = poll(watched.data(), wakeReader >= 0 ? 2 : 1, timeout);
         if (ready < 0) {
-            if (errno == EINTR) return std::nullopt;
+            if (errno == EINTR) return takeNews();
             return keyEndOfInput;
         }
         if (ready == 0) {
@@ -274,26 +348,32 @@ private:
             return std::nullopt;
         }
         if (watched[1].revents & POLLIN) {
-            if (const auto event = drainWakePipe()) return event;
+            drainWakePipe();
+            if (const auto news = takeNews()) return news;
         }
         if (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) return readBytes();
         return std::nullopt;
     }
 
-    static std::optional<Key> drainWakePipe() {
-        std::array<char, 64> why{};
-        bool resized = false;
-        bool resumed = false;
-        ssize_t got = 0;
-        while ((got = ::read(wakeReader, why.data(), why.size())) > 0) {
-            for (ssize_t i = 0; i < got; ++i) {
-                resized = resized || why[static_cast<std::size_t>(i)] == wakeResize;
-                resumed = resumed || why[static_cast<std::size_t>(i)] == wakeResume;
-            }
+    // What the handlers noted since the last look. Drawing afresh after a continue
+    // takes the new width too, so a resize noted with it needs nothing more.
+    static std::optional<Key> takeNews() {
+        if (resumedUnseen) {
+            resumedUnseen = 0;
+            resizedUnseen = 0;
+            return keyResumed;
         }
-        if (resumed) return keyResumed;  // drawing afresh takes the new width too
-        if (resized) return keyResized;
+        if (resizedUnseen) {
+            resizedUnseen = 0;
+            return keyResized;
+        }
         return std::nullopt;
+    }
+
+    static void drainWakePipe() {
+        std::array<char, 64> bytes{};
+        while (::read(wakeReader, bytes.data(), bytes.size()) > 0) {
+        }
     }
 
     std::optional<Key> readBytes() {

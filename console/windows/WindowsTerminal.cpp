@@ -100,12 +100,23 @@ Key keyOf(const KEY_EVENT_RECORD& event) {
     return character >= 32 ? Key{character} : noKey;
 }
 
-// What a write to a pipe gets once its reader has closed it: ERROR_NO_DATA (the pipe
-// is being closed) or ERROR_BROKEN_PIPE from Windows, ERROR_PIPE_NOT_CONNECTED from a
-// named pipe whose other end has gone, and from Wine on a Unix pipe.
-bool readerIsGone(DWORD error) {
-    return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE ||
-           error == ERROR_PIPE_NOT_CONNECTED;
+// The errors after which no write to standard output will ever succeed. Its reader has
+// gone: ERROR_NO_DATA (the pipe is being closed) or ERROR_BROKEN_PIPE from Windows,
+// ERROR_PIPE_NOT_CONNECTED from a named pipe whose other end has gone, and from Wine on a
+// Unix pipe. The handle is closed or not open for writing: ERROR_INVALID_HANDLE,
+// ERROR_ACCESS_DENIED. The disk is full: ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL; space
+// may come back, but what was written already has a hole in it.
+bool lostForGood(DWORD error) {
+    switch (error) {
+        case ERROR_NO_DATA:
+        case ERROR_BROKEN_PIPE:
+        case ERROR_PIPE_NOT_CONNECTED:
+        case ERROR_INVALID_HANDLE:
+        case ERROR_ACCESS_DENIED:
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return true;
+        default: return false;
+    }
 }
 
 bool screenInfo(HANDLE output, CONSOLE_SCREEN_BUFFER_INFO& info) {
@@ -228,8 +239,8 @@ private:
         while (!bytes.empty() && !outputLost_) {
             DWORD written = 0;
             if (!sendSome(bytes, written)) {
-                if (readerIsGone(GetLastError())) outputLost_ = true;
-                break;  // otherwise a full disk or the like: this output is dropped
+                if (lostForGood(GetLastError())) outputLost_ = true;
+                break;  // otherwise short of memory or the like: this piece is dropped
             }
             if (written == 0) break;  // taken nowhere: dropped rather than retried forever
             bytes.remove_prefix(std::min<std::size_t>(written, bytes.size()));

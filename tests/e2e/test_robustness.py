@@ -9,6 +9,7 @@ import fcntl
 import os
 import pty
 import re
+import resource
 import select
 import signal
 import subprocess
@@ -149,12 +150,39 @@ class OddStandardStreamsTest(unittest.TestCase):
         return done.stdout
 
     def test_output_that_cannot_be_written(self):
-        with open("/dev/full", "wb") as full:
-            for name, streams in [("a full disk: ENOSPC", {"stdout": full}),
-                                  ("closed: EBADF", {"stdout": None,
-                                                     "preexec_fn": lambda: os.close(1)})]:
-                with self.subTest(name):
-                    self.run_game(**streams)
+        # An output that refuses every write is as lost as a closed pipe: even endless
+        # input must come to the normal end, without spinning.
+        size_limit = tempfile.TemporaryFile()
+        self.addCleanup(size_limit.close)
+
+        def one_kilobyte_file():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (1024, 1024))
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # or the limit kills the game
+
+        outputs = [
+            ("a full disk: ENOSPC", {"stdout": open("/dev/full", "wb")}),
+            ("closed: EBADF", {"stdout": None, "preexec_fn": lambda: os.close(1)}),
+            ("open for reading: EBADF", {"stdout": open(os.devnull, "rb")}),
+            ("a file at its size limit: EFBIG", {"stdout": size_limit,
+                                                 "preexec_fn": one_kilobyte_file}),
+        ]
+        for name, streams in outputs:
+            if streams["stdout"]:
+                self.addCleanup(streams["stdout"].close)
+            with self.subTest(name, input="none"):
+                self.run_game(**streams)
+            with self.subTest(name, input="endless"):
+                yes = subprocess.Popen(["yes", "Y"], stdout=subprocess.PIPE)
+                self.addCleanup(yes.stdout.close)
+                self.addCleanup(yes.wait)
+                self.addCleanup(yes.kill)
+                game = subprocess.Popen([game_binary()], stdin=yes.stdout,
+                                        stderr=subprocess.PIPE, **streams)
+                status, cpu = wait_with_usage(game)
+                errors = game.stderr.read()
+                game.stderr.close()
+                self.assertEqual((status, errors), (0, b""))
+                self.assertLess(cpu, 2.0)
 
     def test_input_that_fails_or_is_not_there(self):
         directory = os.open(os.path.dirname(os.path.abspath(__file__)), os.O_RDONLY)

@@ -4,11 +4,15 @@ The terminal's mode is read where nobody else can have put it back: an interacti
 bash restores its own saved mode when a job dies of a signal or stops, which would
 hide a game that left the terminal raw. So the games that end by a signal run under
 a plain `sh` that saves the mode before the game and again right after it, and a stop
-sent to the game alone is checked by reading the terminal's mode from outside.
+sent to the game alone is checked by reading the terminal's mode from outside. The
+tests run under an interactive dash as well as bash: dash does job control too, but
+restores no mode of its own.
 """
 
+import contextlib
 import os
 import shlex
+import shutil
 import signal
 import subprocess
 import sys
@@ -17,7 +21,22 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import ATE_PREFIXES, TerminalGame, TmuxTerminal  # noqa: E402
+from harness import ATE_PREFIXES, TerminalGame, TmuxTerminal, game_binary  # noqa: E402
+
+
+SHELLS = ("bash", "dash")
+
+
+@contextlib.contextmanager
+def shell_terminal(shell):
+    """A TmuxTerminal whose pane runs the interactive shell named (bash or dash)."""
+    with TmuxTerminal() as term:
+        if shell == "dash":
+            term.send_text("exec dash -i")
+            term.send_keys("Enter")
+            term.wait_for(lambda s: s.cursor[1] > 0 and s.cursor_row() == term.PROMPT.rstrip(),
+                          what="the prompt of dash")
+        yield term
 
 
 def pane_tty(term):
@@ -120,6 +139,32 @@ class ShGame:
         return int(self.read(self.status_file)), self.read(self.before), self.read(self.after)
 
 
+def limit_descriptors(term, count):
+    """From now on the pane's `roachlife` starts the game with room for count open
+    descriptors only, through a script in the game's place on the shell's PATH."""
+    command = shutil.which("roachlife", path=term.path("bin"))
+    game = os.path.realpath(command)
+    os.remove(command)
+    with open(command, "w") as script:
+        script.write("#!/bin/sh\nulimit -n %d\nexec %s\n" % (count, shlex.quote(game)))
+    os.chmod(command, 0o755)
+
+
+def sanitized(binary):
+    """True for a build with the sanitizers, which need descriptors of their own: their
+    check that memory can be read goes through a pipe."""
+    with open(binary, "rb") as f:
+        return b"__ubsan_handle" in f.read()
+
+
+def send_signal(term, send):
+    """Sends a signal to the game: a key name is pressed, a number sent to its pid."""
+    if isinstance(send, str):
+        term.send_keys(send)
+    else:
+        os.kill(game_pid(term), send)
+
+
 class EndingSignalsTest(unittest.TestCase):
     """Each signal that ends the program does so with its default action (the shell
     sees 128 + its number) and leaves the terminal's mode as it found it."""
@@ -134,76 +179,113 @@ class EndingSignalsTest(unittest.TestCase):
     ]
 
     def test_signals_at_a_prompt(self):
-        for name, send, status in self.CASES:
-            # A terminal each: a case that failed may have left its terminal raw.
-            with self.subTest(name), TmuxTerminal() as term:
-                game = ShGame(term, setup="ulimit -c 0;")
-                term.type("HALF", "Left")
-                expect_line(term, "HALF", 3)
-                if isinstance(send, str):
-                    term.send_keys(send)
-                else:
-                    os.kill(game_pid(term), send)
-                got, before, after = game.result()
-                self.assertEqual(got, status)
-                self.assertEqual(after, before, "the terminal's mode")
+        for shell in SHELLS:
+            for name, send, status in self.CASES:
+                # A terminal each: a case that failed may have left its terminal raw.
+                with self.subTest(name, shell=shell), shell_terminal(shell) as term:
+                    game = ShGame(term, setup="ulimit -c 0;")
+                    term.type("HALF", "Left")
+                    expect_line(term, "HALF", 3)
+                    send_signal(term, send)
+                    got, before, after = game.result()
+                    self.assertEqual(got, status)
+                    self.assertEqual(after, before, "the terminal's mode")
+
+
+class IgnoredSignalsTest(unittest.TestCase):
+    """A signal that the game was started with ignored (`trap ''`, nohup) stays
+    ignored, as in any Unix program: the game plays on, and another signal still
+    ends it with the mode given back."""
+
+    # (name, how the signal is sent, its name for trap, the signal that then ends it)
+    CASES = [
+        ("Ctrl+C", "C-c", "INT", signal.SIGTERM),
+        ("Ctrl+\\", "C-\\", "QUIT", signal.SIGTERM),
+        ("Ctrl+Z", "C-z", "TSTP", signal.SIGTERM),
+        ("SIGTERM", signal.SIGTERM, "TERM", signal.SIGHUP),
+        ("SIGHUP", signal.SIGHUP, "HUP", signal.SIGTERM),
+    ]
+
+    def test_ignored_signals_change_nothing(self):
+        for shell in SHELLS:
+            for name, send, trapped, ending in self.CASES:
+                with self.subTest(name, shell=shell), shell_terminal(shell) as term:
+                    game = ShGame(term, setup="trap '' %s;" % trapped)
+                    term.type("AB")
+                    expect_line(term, "AB", 2)
+                    send_signal(term, send)
+                    term.type("C")
+                    expect_line(term, "ABC", 3)
+                    self.assertNotEqual(process_state(game_pid(term)), "T", "the game stopped")
+                    os.kill(game_pid(term), ending)
+                    got, before, after = game.result()
+                    self.assertEqual(got, 128 + ending)
+                    self.assertEqual(after, before, "the terminal's mode")
 
 
 class StopTest(unittest.TestCase):
     def test_stop_gives_the_mode_back_and_continue_takes_it_again(self):
-        with TmuxTerminal() as term:
-            game = ShGame(term)
-            term.type("AB")
-            expect_line(term, "AB", 2)
-            pid = game_pid(term)
-            os.kill(pid, signal.SIGTSTP)
-            term.wait_until(lambda: process_state(pid) == "T", "the game to stop")
-            self.assertEqual(tty_mode(term), game.read(game.before))
-            os.kill(pid, signal.SIGCONT)
-            term.wait_until(lambda: is_raw(term), "the game's mode again")
-            term.type("C")
-            expect_line(term, "ABC", 3)
-            term.send_keys("C-c")
-            status, before, after = game.result()
-            self.assertEqual((status, after), (128 + signal.SIGINT, before))
+        for shell in SHELLS:
+            with self.subTest(shell=shell), shell_terminal(shell) as term:
+                game = ShGame(term)
+                term.type("AB")
+                expect_line(term, "AB", 2)
+                pid = game_pid(term)
+                os.kill(pid, signal.SIGTSTP)
+                term.wait_until(lambda: process_state(pid) == "T", "the game to stop")
+                self.assertEqual(tty_mode(term), game.read(game.before))
+                os.kill(pid, signal.SIGCONT)
+                term.wait_until(lambda: is_raw(term), "the game's mode again")
+                term.type("C")
+                expect_line(term, "ABC", 3)
+                term.send_keys("C-c")
+                status, before, after = game.result()
+                self.assertEqual((status, after), (128 + signal.SIGINT, before))
 
     def test_stopped_from_the_shell_then_fg_keeps_the_line(self):
-        # SIGSTOP cannot be caught: only the shell puts the terminal's mode back, and
-        # the game must take its own again when it goes on.
-        for name, stop in [("Ctrl+Z", "C-z"), ("SIGSTOP", signal.SIGSTOP)]:
-            with self.subTest(name), TmuxTerminal() as term:
-                game = TerminalGame(term)
-                game.play_until("food")
-                # "YX" with the cursor on X: only the line and the position both kept
-                # make Delete leave the answer Y.
-                term.type("YX", "Left")
-                expect_line(term, "YX", 1)
-                if isinstance(stop, str):
-                    term.send_keys(stop)
-                else:
-                    os.kill(game_pid(term), stop)
-                term.wait_for(lambda s: "Stopped" in s.text
-                              and s.cursor_row() == term.PROMPT.rstrip(),
-                              what="the shell to report the stopped game")
-                term.shell("stty -g >stopped")
-                with open(term.path("stopped")) as stopped, open(game.before) as before:
-                    self.assertEqual(stopped.read(), before.read())
+        # SIGSTOP cannot be caught: only the shell puts the terminal's mode back (bash
+        # does, dash does not), and the game must take its own again when it goes on.
+        # With no descriptor left for its wake-up pipe (ulimit -n 4) the game must still
+        # redraw the line.
+        cases = [("bash", "Ctrl+Z", "C-z", None), ("bash", "SIGSTOP", signal.SIGSTOP, None),
+                 ("dash", "Ctrl+Z", "C-z", None)]
+        if not sanitized(game_binary()):
+            cases += [(shell, "Ctrl+Z, 4 descriptors", "C-z", 4) for shell in SHELLS]
+        for shell, name, stop, descriptors in cases:
+            with self.subTest(name, shell=shell), shell_terminal(shell) as term:
+                if descriptors:
+                    limit_descriptors(term, descriptors)
+                self.stop_and_fg(term, stop)
 
-                term.send_text("fg")
-                term.send_keys("Enter")
-                screen = expect_line(term, "YX", 1)
-                self.assertIn("fg", screen.rows[screen.cursor[1] - 2], screen.dump())
-                term.wait_until(lambda: is_raw(term), "the game's mode again")
-                term.send_keys("DC")
-                expect_line(term, "Y", 1)
-                term.send_keys("Enter")
-                term.wait_for(lambda s: any(row.startswith(ATE_PREFIXES) for row in s.rows),
-                              what="the game to take the answer Y")
-                term.send_keys("C-c")
-                term.wait_for(lambda s: s.cursor_row() == term.PROMPT.rstrip(),
-                              what="the shell's prompt after the game")
-                screen = term.shell('echo "EXIT=$?"')
-                self.assertIn("EXIT=%d" % (128 + signal.SIGINT), screen.rows, screen.dump())
+    def stop_and_fg(self, term, stop):
+        game = TerminalGame(term)
+        game.play_until("food")
+        # "YX" with the cursor on X: only the line and the position both kept make
+        # Delete leave the answer Y.
+        term.type("YX", "Left")
+        expect_line(term, "YX", 1)
+        send_signal(term, stop)
+        term.wait_for(lambda s: "Stopped" in s.text and s.cursor_row() == term.PROMPT.rstrip(),
+                      what="the shell to report the stopped game")
+        term.shell("stty -g >stopped")
+        with open(term.path("stopped")) as stopped, open(game.before) as before:
+            self.assertEqual(stopped.read(), before.read())
+
+        term.send_text("fg")
+        term.send_keys("Enter")
+        screen = expect_line(term, "YX", 1)
+        self.assertIn("fg", screen.rows[screen.cursor[1] - 2], screen.dump())
+        term.wait_until(lambda: is_raw(term), "the game's mode again")
+        term.send_keys("DC")
+        expect_line(term, "Y", 1)
+        term.send_keys("Enter")
+        term.wait_for(lambda s: any(row.startswith(ATE_PREFIXES) for row in s.rows),
+                      what="the game to take the answer Y")
+        term.send_keys("C-c")
+        term.wait_for(lambda s: s.cursor_row() == term.PROMPT.rstrip(),
+                      what="the shell's prompt after the game")
+        screen = term.shell('echo "EXIT=$?"')
+        self.assertIn("EXIT=%d" % (128 + signal.SIGINT), screen.rows, screen.dump())
 
 
 class ResizeTest(unittest.TestCase):

@@ -209,42 +209,61 @@ def replay_test(answer, wanted_lives):
     return test
 
 
+def end_despite_endless_yes(who, game, meanwhile=lambda: None):
+    """Feeds the game yes to everything (eating and replaying: it never ends on its
+    own) while meanwhile runs; the game must then end with status 0 all the same."""
+    feeder_stop = threading.Event()
+
+    def feed():
+        try:
+            while not feeder_stop.is_set():
+                game.stdin.write(b"Y\r\n" * 256)
+                game.stdin.flush()
+        except (BrokenPipeError, OSError, ValueError):
+            pass
+
+    feeder = threading.Thread(target=feed, daemon=True)
+    feeder.start()
+    try:
+        meanwhile()
+        try:
+            status = game.wait(timeout=RUN_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"{who}: still running {RUN_TIMEOUT} s after its output was lost")
+        check(status == 0, f"{who}: exit status {status}")
+    finally:
+        feeder_stop.set()
+        if game.poll() is None:
+            game.kill()
+            game.wait()
+        try:
+            game.stdin.close()
+        except OSError:
+            pass
+
+
 def output_lost_test(games, scratch):
     """A reader that goes away ends the game, with status 0, however long the input."""
     for who, command in games.both():
         game = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                 stderr=subprocess.DEVNULL)
-        # Yes to everything: eating and replaying, the game never ends on its own.
-        feeder_stop = threading.Event()
 
-        def feed():
-            try:
-                while not feeder_stop.is_set():
-                    game.stdin.write(b"Y\r\n" * 256)
-                    game.stdin.flush()
-            except (BrokenPipeError, OSError, ValueError):
-                pass
-
-        feeder = threading.Thread(target=feed, daemon=True)
-        feeder.start()
-        try:
+        def read_first_day_and_leave():
             first = game.stdout.read(len(FIRST_DAY))
             check(first == FIRST_DAY, f"{who}: the first day differs: {first!r}")
             game.stdout.close()
-            try:
-                status = game.wait(timeout=RUN_TIMEOUT)
-            except subprocess.TimeoutExpired:
-                raise Failure(f"{who}: still running {RUN_TIMEOUT} s after its reader left")
-            check(status == 0, f"{who}: exit status {status}")
-        finally:
-            feeder_stop.set()
-            if game.poll() is None:
-                game.kill()
-                game.wait()
-            try:
-                game.stdin.close()
-            except OSError:
-                pass
+
+        end_despite_endless_yes(who, game, read_first_day_and_leave)
+
+
+def full_disk_test(games, scratch):
+    """An output that refuses every write is as lost as a closed pipe: the game ends,
+    with status 0, however long the input."""
+    for who, command in games.both():
+        with open("/dev/full", "wb") as full:
+            game = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=full,
+                                    stderr=subprocess.DEVNULL)
+        end_despite_endless_yes(who, game)
 
 
 def immediate_end_test(games, scratch):
@@ -275,6 +294,7 @@ TESTS = [
     ("YES is no", replay_test(b"YES\r\n", 1)),
     ("empty line is no", replay_test(b"\r\n", 1)),
     ("a lost reader ends the game", output_lost_test),
+    ("a full disk ends the game", full_disk_test),
     ("the end of input is answered at once", immediate_end_test),
 ]
 
