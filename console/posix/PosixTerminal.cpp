@@ -302,6 +302,7 @@ private:
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) return std::nullopt;
         if (got <= 0) return keyEndOfInput;  // hung up
         for (ssize_t i = 0; i < got; ++i) decoder_.feed(bytes[static_cast<std::size_t>(i)]);
+        decoder_.endRead();  // where a read ends tells the Esc key from Alt with a key
         return std::nullopt;
     }
 
