@@ -17,11 +17,12 @@ public:
     NoScreen(Console& console, Terminal& terminal) : console_(console), terminal_(terminal) {}
 
     int width() override { return terminal_.screenWidth(); }
-    int column() override { return 0; }
     void write(std::string_view) override {}
     void moveCursor(int, int) override {}
     void eraseBelow() override {}
     void beep() override { console_.beep(); }
+    void repaint() override {}
+    void keep(std::string_view) override {}
 
 private:
     Console& console_;
@@ -79,7 +80,7 @@ std::string AnswerReader::editLine() {
     NoScreen noScreen(console_, terminal_);
     EditorScreen& screen =
         console_.mode() == ScreenMode::console ? static_cast<EditorScreen&>(console_) : noScreen;
-    LineEditor editor(screen, std::string(prompt));
+    LineEditor editor(screen, prompt);
     while (!consoleEnded_ && !terminal_.outputLost()) {
         console_.flush();
         const Key key = terminal_.readKey();

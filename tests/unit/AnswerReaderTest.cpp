@@ -104,5 +104,17 @@ TEST(AskAnswer, AConsoleThatEndsEndsEveryAsk) {
     EXPECT_EQ(asking.terminal.keys.size(), 2U);
 }
 
+TEST(AskAnswer, ARepaintShowsTheLinesOfEarlierAsks) {
+    Asking asking(true, true);
+    asking.terminal.type("Y\xe9\r");
+    EXPECT_EQ(asking.ask(), "Y\xe9");
+    asking.console.printText("NEXT", true);
+    asking.terminal.type("N");
+    asking.terminal.keys.insert(asking.terminal.keys.end(), {keyResized, keyEnter});
+    EXPECT_EQ(asking.ask(), "N");
+    const std::string& shown = asking.shown();
+    EXPECT_EQ(shown.substr(shown.rfind("[clear]")), "[clear]? Y?\r\nNEXT\r\n? N\r\n");
+}
+
 }  // namespace
 }  // namespace roachlife
