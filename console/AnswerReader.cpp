@@ -81,8 +81,13 @@ std::string AnswerReader::editLine() {
     EditorScreen& screen =
         console_.mode() == ScreenMode::console ? static_cast<EditorScreen&>(console_) : noScreen;
     LineEditor editor(screen, prompt);
-    while (!consoleEnded_ && !terminal_.outputLost()) {
+    for (;;) {
+        // Sent before anything else: only a write can tell that the reader has gone,
+        // and then no key is waited for. Every answer is then empty, however much of
+        // the line was typed, as at the end of input.
         console_.flush();
+        if (terminal_.outputLost()) return {};
+        if (consoleEnded_) break;
         const Key key = terminal_.readKey();
         if (key == keyEndOfInput) {
             consoleEnded_ = true;
