@@ -134,6 +134,8 @@ public:
     PosixTerminal() {
         // A reader that goes away must not kill the game; the write reports it instead.
         std::signal(SIGPIPE, SIG_IGN);
+        // The console wraps its rows at the width, also while it reads a stream.
+        if (isatty(STDOUT_FILENO) == 1) setHandler(SIGWINCH, onResize);
     }
 
     bool outputIsScreen() override { return isatty(STDOUT_FILENO) == 1; }
