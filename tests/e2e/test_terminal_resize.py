@@ -15,19 +15,10 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import ATE_PREFIXES, TerminalGame, TmuxTerminal  # noqa: E402
+from harness import ATE_PREFIXES, TerminalGame, TmuxTerminal, rows_at  # noqa: E402
 
 CLEAR = b"\x1b[2J"  # every repaint starts with it
 PROMPT = "? "
-
-
-def rows_at(lines, width):
-    """The rows that logical lines fill at a width: each starts a row, and one that
-    ends exactly at a row's end is followed by an empty row, where the cursor went."""
-    rows = []
-    for line in lines:
-        rows += [line[i:i + width].rstrip() for i in range(0, len(line) + 1, width)]
-    return rows
 
 
 def game_pid(term):
