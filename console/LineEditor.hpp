@@ -11,7 +11,9 @@ namespace roachlife {
 
 // Edits one typed line in place on the screen. The line is shown from the cursor on,
 // wrapping at the window's width like any output; after every key the screen shows
-// the line as it stands and the cursor stands at the cell of `position`.
+// the line as it stands and the cursor stands at the cell of `position`. A resize or a
+// continue has the whole screen painted again, the line after it; Return leaves the
+// finished line with the screen, to be painted again with the rest.
 class LineEditor {
 public:
     // The prompt is already on the screen at the start of a row, the cursor right after

@@ -24,9 +24,9 @@ using roachlife::Key;
 using roachlife::LineEditor;
 
 constexpr std::string_view prompt = "? ";
-constexpr std::array<std::string_view, 4> dayLines = {
-    "GOOD MORNING, ROACH.", "", "YOU SEE SOME FINGERNAIL CLIPPINGS",
-    "DO YOU WANT TO STICK AROUND TO EAT? (Y/N)"};
+constexpr std::array<std::string_view, 4> dayLines = {"GOOD MORNING, ROACH.", "",
+                                                      "YOU SEE SOME FINGERNAIL CLIPPINGS",
+                                                      "DO YOU WANT TO STICK AROUND TO EAT? (Y/N)"};
 constexpr std::size_t maxInput = 512;
 constexpr std::uint8_t harnessEscape = 0xFF;
 constexpr char junk = '#';
