@@ -71,7 +71,8 @@ void KeyDecoder::feed(unsigned char byte) {
             return;
         case State::csi:
         case State::ss3:
-            if (isParameter(byte) || isIntermediate(byte)) {
+            // SS3 takes parameters (modifiers) only, never intermediates.
+            if (isParameter(byte) || (state_ == State::csi && isIntermediate(byte))) {
                 takeParameter(byte);
                 return;
             }

@@ -52,6 +52,7 @@ TEST(KeyDecoder, BytesToKeys) {
         {{"\x1bO1;"}, {}},
         {{"\x1b[\r"}, {keyEnter}},                   // a broken sequence keeps the byte after it
         {{"\x1bO\r"}, {keyEnter}},
+        {{"\x1bO "}, {' '}},
         {{"\x1b[1\x1b[D"}, {keyLeft}},
         // Alt with a key: Esc and the key in one read, ignored whole.
         {{"\x1by"}, {}},
