@@ -17,11 +17,12 @@ public:
     NoScreen(Console& console, Terminal& terminal) : console_(console), terminal_(terminal) {}
 
     int width() override { return terminal_.screenWidth(); }
-    int column() override { return 0; }
     void write(std::string_view) override {}
     void moveCursor(int, int) override {}
     void eraseBelow() override {}
     void beep() override { console_.beep(); }
+    void repaint() override {}
+    void keep(std::string_view) override {}
 
 private:
     Console& console_;
@@ -79,9 +80,14 @@ std::string AnswerReader::editLine() {
     NoScreen noScreen(console_, terminal_);
     EditorScreen& screen =
         console_.mode() == ScreenMode::console ? static_cast<EditorScreen&>(console_) : noScreen;
-    LineEditor editor(screen, std::string(prompt));
-    while (!consoleEnded_ && !terminal_.outputLost()) {
+    LineEditor editor(screen, prompt);
+    for (;;) {
+        // Sent before anything else: only a write can tell that the reader has gone,
+        // and then no key is waited for. Every answer is then empty, however much of
+        // the line was typed, as at the end of input.
         console_.flush();
+        if (terminal_.outputLost()) return {};
+        if (consoleEnded_) break;
         const Key key = terminal_.readKey();
         if (key == keyEndOfInput) {
             consoleEnded_ = true;

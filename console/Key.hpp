@@ -20,8 +20,8 @@ enum LogicalKey : Key {
     keyEscape,
     keyTab,
     // Not keys, but news from the terminal that arrives in the same queue.
-    keyResized,     // the window changed size: read its width again and redraw
-    keyResumed,     // the program was stopped and continued: draw the line afresh
+    keyResized,     // the window changed size: read its width again and repaint
+    keyResumed,     // the program was continued, stopped or not: the screen may hold anything
     keyEndOfInput,  // the terminal is gone: no key will ever come
 };
 

@@ -43,42 +43,61 @@ void KeyDecoder::feed(unsigned char byte) {
         case State::ground: decodePlain(byte); return;
         case State::escape:
             if (byte == '[' || byte == 'O') {
-                state_ = byte == '[' ? State::csi : State::ss3;
-                parameters_.clear();
-                unusual_ = false;
+                startSequence(byte == '[' ? State::csi : State::ss3, false);
+            } else if (byte == escapeByte) {
+                state_ = State::altEscape;
+            } else {
+                state_ = State::ground;  // Alt with a key: another key combination
+            }
+            return;
+        case State::escapeAlone:
+            if (byte == '[' || byte == 'O') {
+                // A sequence whose bytes came in two reads.
+                startSequence(byte == '[' ? State::csi : State::ss3, false);
                 return;
             }
-            // Esc and then another key, typed quickly: both count.
+            // Esc, and then another key typed after it.
             state_ = State::ground;
             emit(keyEscape);
             decodePlain(byte);
             return;
+        case State::altEscape:
+            if (byte == '[' || byte == 'O') {
+                startSequence(byte == '[' ? State::csi : State::ss3, true);  // Alt+Up and the like
+            } else {
+                state_ = State::ground;  // Alt+Esc, ignored; the byte is a key of its own
+                decodePlain(byte);
+            }
+            return;
         case State::csi:
-            if (isParameter(byte) || isIntermediate(byte)) {
-                unusual_ = unusual_ || isIntermediate(byte) || parameters_.size() >= 8;
-                if (!unusual_) parameters_.push_back(static_cast<char>(byte));
+        case State::ss3:
+            // SS3 takes parameters (modifiers) only, never intermediates.
+            if (isParameter(byte) || (state_ == State::csi && isIntermediate(byte))) {
+                takeParameter(byte);
+                return;
+            }
+            if (isFinal(byte)) {
+                const State sequence = state_;
+                state_ = State::ground;
+                if (sequence == State::csi) {
+                    finishCsi(byte);
+                } else {
+                    finishSs3(byte);
+                }
                 return;
             }
             state_ = State::ground;
-            if (isFinal(byte)) {
-                finishCsi(byte);
-            } else {
-                decodePlain(byte);  // a broken sequence: drop it, keep the byte
-            }
-            return;
-        case State::ss3:
-            state_ = State::ground;
-            if (isFinal(byte)) {
-                finishSs3(byte);
-            } else {
-                decodePlain(byte);
-            }
+            decodePlain(byte);  // a broken sequence: drop it, keep the byte
             return;
     }
 }
 
+void KeyDecoder::endRead() {
+    if (state_ == State::escape) state_ = State::escapeAlone;
+}
+
 void KeyDecoder::timeOut() {
-    if (state_ == State::escape) emit(keyEscape);
+    if (state_ == State::escape || state_ == State::escapeAlone) emit(keyEscape);
     state_ = State::ground;  // an unfinished sequence is dropped
 }
 
@@ -103,8 +122,20 @@ void KeyDecoder::decodePlain(unsigned char byte) {
     }
 }
 
+void KeyDecoder::startSequence(State state, bool ignored) {
+    state_ = state;
+    parameters_.clear();
+    unusual_ = ignored;
+}
+
+void KeyDecoder::takeParameter(unsigned char byte) {
+    unusual_ = unusual_ || isIntermediate(byte) || parameters_.size() >= 8;
+    if (!unusual_) parameters_.push_back(static_cast<char>(byte));
+}
+
+// Only the exact parameters of our keys count: modifiers (ESC [ 1 ; 5 C, Ctrl+Right)
+// make another key combination, which is ignored.
 void KeyDecoder::finishCsi(unsigned char finalByte) {
-    // Parameters with modifiers (ESC [ 1 ; 5 C) are other key combinations: ignored.
     if (unusual_) return;
     std::optional<Key> key;
     if (finalByte == '~') {
@@ -115,7 +146,9 @@ void KeyDecoder::finishCsi(unsigned char finalByte) {
     if (key) emit(*key);
 }
 
+// SS3 with parameters (ESC O 5 P, ESC O 1 ; 5 P for Ctrl+F1) is a modified key: ignored.
 void KeyDecoder::finishSs3(unsigned char finalByte) {
+    if (unusual_ || !parameters_.empty()) return;
     if (finalByte == 'M') {
         emit(keyEnter);  // the keypad's Enter in application mode
     } else if (const auto key = cursorKey(finalByte)) {

@@ -17,17 +17,19 @@ char shownAs(char byte) { return static_cast<unsigned char>(byte) < 127 ? byte :
 
 }  // namespace
 
-LineEditor::LineEditor(EditorScreen& screen, std::string prompt)
+LineEditor::LineEditor(EditorScreen& screen, std::string_view prompt)
     : screen_(screen),
-      prompt_(std::move(prompt)),
       width_(std::max(1, screen.width())),
-      startOffset_(screen.column()) {}
+      startOffset_(static_cast<long>(prompt.size())) {}
 
 bool LineEditor::handle(Key key) {
     const std::size_t length = line_.size();
     const auto width = static_cast<std::size_t>(width_);
     switch (key) {
-        case keyEnter: moveTo(length); return true;
+        case keyEnter:
+            moveTo(length);
+            screen_.keep(shownFrom(0));
+            return true;
         case keyBackspace:
             if (position_ > 0) erase(position_ - 1);
             break;
@@ -58,8 +60,8 @@ bool LineEditor::handle(Key key) {
             showFrom(0);
             break;
         case keyTab: insert(tabWidth - position_ % tabWidth, ' '); break;
-        case keyResized: adoptNewWidth(); break;
-        case keyResumed: drawAfresh(); break;
+        case keyResized:
+        case keyResumed: repaint(); break;
         default:
             if (key >= firstPrintable && key <= lastByte) insert(1, static_cast<char>(key));
             break;  // other control codes and keys are ignored
@@ -92,15 +94,19 @@ void LineEditor::moveTo(std::size_t index) {
     cursor_ = index;
 }
 
-// Writes the line from index on, blanks what it no longer covers (or all that follows
-// it, with eraseAfter), and puts the cursor back at position_.
-void LineEditor::showFrom(std::size_t index, bool eraseAfter) {
-    moveTo(index);
+std::string LineEditor::shownFrom(std::size_t index) const {
     std::string tail(line_, index);
     std::transform(tail.begin(), tail.end(), tail.begin(), shownAs);
-    screen_.write(tail);
+    return tail;
+}
+
+// Writes the line from index on, blanks what it no longer covers, and puts the cursor
+// back at position_.
+void LineEditor::showFrom(std::size_t index) {
+    moveTo(index);
+    screen_.write(shownFrom(index));
     cursor_ = line_.size();
-    if (eraseAfter || shown_ > line_.size()) screen_.eraseBelow();
+    if (shown_ > line_.size()) screen_.eraseBelow();
     shown_ = line_.size();
     moveTo(position_);
 }
@@ -110,27 +116,16 @@ void LineEditor::follow(std::size_t newPosition) {
     moveTo(position_);
 }
 
-// Terminals that reflow their rows keep the line together at the new width, with the
-// cursor on the same character; the line is then drawn again in its new shape.
-void LineEditor::adoptNewWidth() {
-    const int oldWidth = width_;
+// After a resize, or a continue, the rows on the screen are whatever the terminal made
+// of them: reflowed to the new width or not, scrolled, written over by a shell. None
+// of that is read back: the screen is painted again from the console's own state, the
+// prompt last, and the line drawn after it at the width the window has now.
+void LineEditor::repaint() {
     width_ = std::max(1, screen_.width());
-    if (width_ == oldWidth) return;
-    const Cell at = cellOf(cursor_);
-    const Cell start = cellOf(0);
-    screen_.moveCursor(static_cast<int>(start.row - at.row), start.column);
+    screen_.repaint();
     cursor_ = 0;
-    showFrom(0, true);  // the old shape may reach further than the new one
-}
-
-// After a stop the screen holds whatever the shell wrote; start again on a fresh row.
-void LineEditor::drawAfresh() {
-    width_ = std::max(1, screen_.width());
-    screen_.moveCursor(0, 0);
-    screen_.write(prompt_);
-    startOffset_ = screen_.column();
-    cursor_ = 0;
-    showFrom(0, true);
+    shown_ = 0;
+    showFrom(0);
 }
 
 }  // namespace roachlife

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "console/EditorScreen.hpp"
 #include "console/Key.hpp"
@@ -10,12 +11,14 @@ namespace roachlife {
 
 // Edits one typed line in place on the screen. The line is shown from the cursor on,
 // wrapping at the window's width like any output; after every key the screen shows
-// the line as it stands and the cursor stands at the cell of `position`.
+// the line as it stands and the cursor stands at the cell of `position`. A resize or a
+// continue has the whole screen painted again, the line after it; Return leaves the
+// finished line with the screen, to be painted again with the rest.
 class LineEditor {
 public:
-    // The prompt is already on the screen, the cursor right after it; it is needed
-    // again only to draw the line afresh after the program was stopped.
-    LineEditor(EditorScreen& screen, std::string prompt);
+    // The prompt is already on the screen at the start of a row, the cursor right after
+    // it; its length says where the line starts, whatever the width.
+    LineEditor(EditorScreen& screen, std::string_view prompt);
 
     // Acts on one key; true when the line is finished.
     bool handle(Key key);
@@ -33,19 +36,18 @@ private:
     void insert(std::size_t count, char byte);
     void erase(std::size_t index);
     void moveTo(std::size_t index);
-    void showFrom(std::size_t index, bool eraseAfter = false);
+    std::string shownFrom(std::size_t index) const;
+    void showFrom(std::size_t index);
     void follow(std::size_t newPosition);
-    void adoptNewWidth();
-    void drawAfresh();
+    void repaint();
 
     EditorScreen& screen_;
-    std::string prompt_;
     std::string line_;
     std::size_t position_ = 0;
     int width_;
-    // Where the line's first cell is, counted from the start of the prompt's row. The
-    // prompt starts a row, so this stays true at any width the terminal reflows to.
-    long startOffset_;
+    // Where the line's first cell is, counted from the start of the prompt's row, at
+    // any width.
+    const long startOffset_;
     std::size_t cursor_ = 0;  // the index whose cell the screen's cursor stands on
     std::size_t shown_ = 0;   // how many bytes of the line the screen shows
 };

@@ -11,6 +11,12 @@ namespace roachlife {
 // What the console services need from the system, with the same operations on every
 // platform and the platform's state behind them. There is one per process
 // (systemTerminal()); tests put a fake in its place.
+//
+// A platform owes nothing about what its terminal does to the rows already shown when
+// the window changes size: some reflow them to the new width, some cut them, some move
+// them up. It reports the change (keyResized), and the console paints the whole window
+// again from its own state: clearScreen, then what it printed since the last clear, the
+// prompt and the line, at the new width. A continue (keyResumed) is painted the same way.
 class Terminal {
 public:
     virtual ~Terminal() = default;
@@ -18,7 +24,8 @@ public:
     // ---- Standard output ----
     // True when standard output is a screen of cells with a cursor.
     virtual bool outputIsScreen() = 0;
-    // The number of columns at which the screen wraps, read again after every resize.
+    // The number of columns at which the screen wraps, read again after every resize
+    // whenever standard output is a screen, also while no keys are taken.
     virtual int screenWidth() = 0;
     // Queues bytes for standard output exactly as given. A screen update is queued whole
     // and sent with one flush.
@@ -35,7 +42,8 @@ public:
     virtual bool outputLost() = 0;
 
     // Screen operations, queued in order with the text; only used on a screen.
-    // Blanks the whole window and puts the cursor in its top-left cell.
+    // Blanks the whole window and puts the cursor in its top-left cell, whatever the
+    // window held; every repaint starts with it.
     virtual void clearScreen() = 0;
     // Moves the cursor by a number of rows (negative: up) to a column counted from 0.
     virtual void moveCursor(int rows, int column) = 0;
@@ -58,6 +66,12 @@ public:
     // Stream input: reads up to size bytes, blocking until some come; 0 at the end.
     virtual std::size_t readInput(char* buffer, std::size_t size) = 0;
     // Console input: the next key or event, blocking without using the processor.
+    // Every key combination the editor does not know, Alt with a key among them, comes
+    // as nothing or as a key the editor ignores, never as Esc and then the key. A
+    // terminal that sends keys as bytes goes through KeyDecoder, which is told where
+    // each read ends (endRead): Alt+B arrives as ESC b in one write, the Esc key alone.
+    // keyResized comes after every change of the window's size (a burst may be one),
+    // keyResumed after every continue of the program, stopped before or not.
     virtual Key readKey() = 0;
 
 protected:

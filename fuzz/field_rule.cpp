@@ -67,8 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // How the bytes arrive must not change what they mean.
     FUZZ_CHECK(answersOf(input, 65536, lostAfter) == answers);
 
-    // A typed line is the same bytes up to the first line end (the editor keeps no
-    // control codes); its first field is the stream's first answer.
+    // The rule reads a typed line as it reads the stream: the bytes up to the first
+    // line end, taken as a typed line, give the stream's first answer. (The editor puts
+    // no control codes in a line, but the rule must not rely on that, so they stay.)
     AnswerLine typed(input.substr(0, input.find_first_of("\r\n")));
     const std::string first = roachlife::readField(typed);
     FUZZ_CHECK(first == answers.front());

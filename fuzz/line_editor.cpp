@@ -4,9 +4,11 @@
 // that byte as a key. 0xFF is an escape of this harness and the byte after it says
 // which key: 0 to 10 the logical keys from Return to Tab, 11 a window resize to the
 // width in the byte after that, 12 a stop and continue, anything else that byte as a
-// key (so 0xFF 0xFF is the key 255).
+// key (so 0xFF 0xFF is the key 255). The day's lines printed above the prompt are
+// always the same; some of them fill their last row exactly at some widths.
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -22,15 +24,20 @@ using roachlife::Key;
 using roachlife::LineEditor;
 
 constexpr std::string_view prompt = "? ";
+constexpr std::array<std::string_view, 4> dayLines = {"GOOD MORNING, ROACH.", "",
+                                                      "YOU SEE SOME FINGERNAIL CLIPPINGS",
+                                                      "DO YOU WANT TO STICK AROUND TO EAT? (Y/N)"};
 constexpr std::size_t maxInput = 512;
 constexpr std::uint8_t harnessEscape = 0xFF;
+constexpr char junk = '#';
 
 int widthFrom(std::uint8_t byte) { return 1 + byte % 200; }
 
-// A window of cells that grows downwards as needed. Until the window is resized the
-// editor knows exactly where everything is, so a move above the top or past the right
-// edge is a fault. A resize without reflowing the rows leaves the editor's idea of the
-// screen wrong until the line is drawn afresh; meanwhile moves are only kept in the window.
+// A window of cells that grows downwards as needed, with the console's repaint: what
+// was printed is written again from the top-left cell. The editor always knows where
+// everything is, so a move above the top or past the right edge is a fault. A resize
+// or a stop may leave anything in the cells and the cursor anywhere: they are filled
+// with junk, which a correct repaint never lets show.
 class CheckedScreen : public roachlife::EditorScreen {
 public:
     explicit CheckedScreen(int columns) : columns_(columns) { rows_.push_back(blankRow()); }
@@ -38,11 +45,8 @@ public:
     int row = 0;
     int col = 0;
     int beeps = 0;
-    bool exact = true;  // the editor's picture of the screen is right
-    int lineTop = 0;    // the row where the prompt of the line being edited starts
 
     int width() override { return columns_; }
-    int column() override { return col; }
     void write(std::string_view text) override {
         for (const char c : text) {
             cell(row, col) = c;
@@ -55,8 +59,8 @@ public:
     }
     void moveCursor(int rows, int column) override {
         FUZZ_CHECK(column >= 0 && column < columns_);
-        FUZZ_CHECK(!exact || row + rows >= 0);
-        row = std::max(0, row + rows);
+        FUZZ_CHECK(row + rows >= 0);
+        row += rows;
         col = column;
         reach(row);
     }
@@ -66,42 +70,66 @@ public:
         rows_.resize(static_cast<std::size_t>(row) + 1);
     }
     void beep() override { ++beeps; }
-
-    void resize(int columns) {
-        if (columns == columns_) return;
-        columns_ = columns;
-        for (std::string& r : rows_) r.resize(static_cast<std::size_t>(columns), ' ');
-        col = std::min(col, columns_ - 1);
-        exact = false;
-    }
-    // The line is about to be drawn again from the cursor's row; what lies above is
-    // the past and is dropped from the model.
-    void startOver() {
-        rows_.erase(rows_.begin(), rows_.begin() + row);
+    void repaint() override {
+        rows_.assign(1, blankRow());
         row = 0;
-        lineTop = 0;
-        exact = true;
+        col = 0;
+        for (const std::string& line : printed_) {
+            write(line);
+            if (&line != &printed_.back()) newLine();
+        }
+    }
+    void keep(std::string_view shown) override { printed_.back().append(shown); }
+
+    void print(std::string_view text) {
+        if (printed_.empty()) printed_.emplace_back();
+        printed_.back().append(text);
+        write(text);
+    }
+    void endLine() {
+        printed_.emplace_back();
+        newLine();
+    }
+    void resize(int columns) {
+        columns_ = columns;
+        scramble();
+    }
+    void scramble() {
+        for (std::string& r : rows_) r.assign(static_cast<std::size_t>(columns_), junk);
+        row = static_cast<int>(rows_.size()) - 1;
+        col = columns_ - 1;
     }
 
-    // The prompt and the line (bytes from 127 up as '?') wrapped at the width from
-    // lineTop, blanks after them, and the cursor on the cell of cursorIndex.
+    // The printed lines, then the prompt and the line (bytes from 127 up as '?'), each
+    // wrapped at the width from the top, a line that ends at a row's end followed by
+    // an empty row; blanks after them, and the cursor on the cell of cursorIndex.
     void checkShows(const std::string& line, std::size_t cursorIndex) const {
-        std::string shown(prompt);
-        for (const char c : line) shown += static_cast<unsigned char>(c) < 127 ? c : '?';
+        std::vector<std::string> lines(printed_.begin(), printed_.end());
+        for (const char c : line) lines.back() += static_cast<unsigned char>(c) < 127 ? c : '?';
         const auto w = static_cast<std::size_t>(columns_);
-        for (auto r = static_cast<std::size_t>(lineTop); r < rows_.size(); ++r) {
-            const std::size_t offset = (r - static_cast<std::size_t>(lineTop)) * w;
-            std::string expected = offset < shown.size() ? shown.substr(offset, w) : "";
-            expected.resize(w, ' ');
-            FUZZ_CHECK(rows_[r] == expected);
+        std::vector<std::string> expected;
+        for (const std::string& l : lines) {
+            for (std::size_t at = 0; at <= l.size(); at += w) {
+                std::string r = l.substr(at, w);
+                r.resize(w, ' ');
+                expected.push_back(r);
+            }
         }
+        FUZZ_CHECK(rows_.size() == expected.size());
+        for (std::size_t r = 0; r < rows_.size(); ++r) FUZZ_CHECK(rows_[r] == expected[r]);
+        const std::size_t lineTop = expected.size() - (lines.back().size() / w + 1);
         const std::size_t cellIndex = prompt.size() + cursorIndex;
-        FUZZ_CHECK(row == lineTop + static_cast<int>(cellIndex / w));
+        FUZZ_CHECK(row == static_cast<int>(lineTop + cellIndex / w));
         FUZZ_CHECK(col == static_cast<int>(cellIndex % w));
     }
 
 private:
     std::string blankRow() const { return std::string(static_cast<std::size_t>(columns_), ' '); }
+    void newLine() {
+        col = 0;
+        ++row;
+        reach(row);
+    }
     void reach(int r) {
         while (rows_.size() <= static_cast<std::size_t>(r)) rows_.push_back(blankRow());
     }
@@ -111,6 +139,7 @@ private:
 
     int columns_;
     std::vector<std::string> rows_;
+    std::vector<std::string> printed_;  // line by line, the prompt's last
 };
 
 // The line and position each key should leave, straight from the table of keys, to
@@ -174,14 +203,18 @@ Step nextStep(const std::uint8_t* data, std::size_t size, std::size_t& i) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1 || size > maxInput) return 0;
     CheckedScreen screen(widthFrom(data[0]));
-    screen.write(prompt);
-    LineEditor editor(screen, std::string(prompt));
+    for (const std::string_view line : dayLines) {
+        screen.print(line);
+        screen.endLine();
+    }
+    screen.print(prompt);
+    LineEditor editor(screen, prompt);
     ExpectedLine expected;
     std::size_t i = 1;
     while (i < size) {
         const Step step = nextStep(data, size, i);
         if (step.newWidth) screen.resize(*step.newWidth);
-        if (step.key == roachlife::keyResumed) screen.startOver();
+        if (step.key == roachlife::keyResumed) screen.scramble();  // a shell wrote meanwhile
 
         const bool deleteAtEnd = step.key == roachlife::keyDelete &&
                                  editor.position() == editor.line().size();
@@ -195,10 +228,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const char c : editor.line()) FUZZ_CHECK(static_cast<unsigned char>(c) >= 32);
         if (finished) {
             FUZZ_CHECK(step.key == roachlife::keyEnter);
-            if (screen.exact) screen.checkShows(editor.line(), editor.line().size());
+            // The finished line is kept after its prompt, as it is shown; a repaint
+            // shows it there again.
+            screen.checkShows("", editor.line().size());
+            screen.repaint();
+            screen.checkShows("", editor.line().size());
             break;
         }
-        if (screen.exact) screen.checkShows(editor.line(), editor.position());
+        screen.checkShows(editor.line(), editor.position());
     }
     return 0;
 }

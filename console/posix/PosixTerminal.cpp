@@ -172,6 +172,13 @@ public:
     PosixTerminal() {
         // A reader that goes away must not kill the game; the write reports it instead.
         std::signal(SIGPIPE, SIG_IGN);
+        // Before any handler is installed, so that each gets the whole mask.
+        sigemptyset(&handledSignals);
+        for (const int signal : endingSignals) sigaddset(&handledSignals, signal);
+        for (const int signal : newsSignals) sigaddset(&handledSignals, signal);
+        sigaddset(&handledSignals, SIGTSTP);
+        // The console wraps its rows at the width, also while it reads a stream.
+        if (isatty(STDOUT_FILENO) == 1) setHandler(SIGWINCH, onResize);
     }
 
     bool outputIsScreen() override { return isatty(STDOUT_FILENO) == 1; }
@@ -307,10 +314,6 @@ private:
     }
 
     static void takeSignals() {
-        sigemptyset(&handledSignals);
-        for (const int signal : endingSignals) sigaddset(&handledSignals, signal);
-        for (const int signal : newsSignals) sigaddset(&handledSignals, signal);
-        sigaddset(&handledSignals, SIGTSTP);
         for (const int signal : endingSignals) takeOverUnlessIgnored(signal, onEndingSignal);
         takeOverUnlessIgnored(SIGTSTP, onStop);
         // Ignored or not, a continue goes on with the program and a resize ends nothing;
@@ -382,6 +385,7 @@ private:
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) return std::nullopt;
         if (got <= 0) return keyEndOfInput;  // hung up
         for (ssize_t i = 0; i < got; ++i) decoder_.feed(bytes[static_cast<std::size_t>(i)]);
+        decoder_.endRead();  // where a read ends tells the Esc key from Alt with a key
         return std::nullopt;
     }
 

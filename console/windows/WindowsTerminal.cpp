@@ -12,7 +12,9 @@
 // moved yet; so the queue is sent before each of them.
 //
 // Keys come as console input records, one at a time whatever the console's mode, and
-// keys typed between asks wait in the console's input buffer for the next ask. The input
+// keys typed between asks wait in the console's input buffer for the next ask. A record
+// names its key and its modifiers, so nothing depends on where a read ends: Esc is
+// VK_ESCAPE, and Alt with a key is told by its modifier flags. The input
 // mode is changed on the first console ask (no line input, no echo, window size events
 // on, Ctrl+C and Ctrl+Break still handled by the system) and given back at exit and when
 // a console control event ends the program, whose default action then ends it as before.
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <deque>
 #include <string>
@@ -39,10 +42,13 @@ namespace {
 
 // ======================= Shared with the control handler =======================
 
-// The control handler runs on a thread of its own, made by the system.
-HANDLE volatile inputHandle = INVALID_HANDLE_VALUE;
-DWORD volatile originalInputMode = 0;
-LONG volatile gameModeInForce = 0;
+// The control handler runs on a thread of its own, made by the system: what it reads
+// is atomic, and lock-free, so that it can never wait on the thread it interrupts.
+std::atomic<HANDLE> inputHandle{INVALID_HANDLE_VALUE};
+std::atomic<DWORD> originalInputMode{0};
+std::atomic<bool> gameModeInForce{false};
+static_assert(std::atomic<HANDLE>::is_always_lock_free && std::atomic<DWORD>::is_always_lock_free &&
+              std::atomic<bool>::is_always_lock_free);
 
 void restoreOriginalMode() {
     if (gameModeInForce) SetConsoleMode(inputHandle, originalInputMode);
@@ -73,6 +79,12 @@ Key keyOf(const KEY_EVENT_RECORD& event) {
         // A character typed as Alt and digits on the keypad comes as Alt is let go.
         return event.wVirtualKeyCode == VK_MENU && character != 0 ? Key{character} : noKey;
     }
+    // Alt with a key is another key combination, ignored, as on a Unix terminal. Ctrl
+    // and Alt together are AltGr, which types characters on many keyboards.
+    const DWORD modifiers = event.dwControlKeyState;
+    const bool alt = (modifiers & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
+    const bool ctrl = (modifiers & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
+    if (alt && (!ctrl || character == 0)) return noKey;
     switch (event.wVirtualKeyCode) {
         case VK_RETURN: return keyEnter;  // the keypad's Enter and Ctrl+Enter (10) too
         case VK_BACK: return keyBackspace;
@@ -276,7 +288,7 @@ private:
         std::atexit(restoreAtExit);
         SetConsoleCtrlHandler(onControlEvent, TRUE);
         // Marked first: a control event during the change must still restore.
-        gameModeInForce = 1;
+        gameModeInForce = true;
         SetConsoleMode(input_, game);
     }
 

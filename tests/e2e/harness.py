@@ -605,3 +605,15 @@ class TerminalGame:
         exit_status()."""
         with open(self.before) as b, open(self.after) as a:
             return b.read().strip(), a.read().strip()
+
+
+# ================================ On any screen ================================
+
+def rows_at(lines: Sequence[str], width: int) -> list[str]:
+    """The rows that the game's logical lines fill on a screen `width` columns wide,
+    trailing blanks removed: each line starts a row, and one that ends exactly at a
+    row's end is followed by an empty row, where the cursor went."""
+    rows = []
+    for line in lines:
+        rows += [line[i:i + width].rstrip() for i in range(0, len(line) + 1, width)]
+    return rows

@@ -137,6 +137,23 @@ class OutputGoneTest(unittest.TestCase):
             yes.wait()
             yes.stdout.close()
 
+    def test_keys_from_a_terminal(self):
+        # The reader goes away while the game waits at its first prompt for a key from
+        # its terminal. One Return is enough: the game must find its output gone when
+        # it next writes, and not wait for another key before it notices.
+        master, slave = pty.openpty()
+        self.addCleanup(os.close, master)
+        game = subprocess.Popen([game_binary()], stdin=slave, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, start_new_session=True)
+        os.close(slave)
+        self.addCleanup(game.stderr.close)
+        head = read_exactly(game.stdout.fileno(), 100)
+        game.stdout.close()
+        os.write(master, b"\r")
+        status, _ = wait_with_usage(game)
+        self.assertEqual(head, FIRST_DAY[:100])
+        self.assertEqual((status, game.stderr.read()), (0, b""))
+
 
 class OddStandardStreamsTest(unittest.TestCase):
     """Streams that fail: the game treats a failing input as ended and drops output

@@ -274,7 +274,8 @@ class StopTest(unittest.TestCase):
         term.send_text("fg")
         term.send_keys("Enter")
         screen = expect_line(term, "YX", 1)
-        self.assertIn("fg", screen.rows[screen.cursor[1] - 2], screen.dump())
+        # The game paints its screen again: the shell's lines are gone.
+        self.assertFalse([row for row in screen.rows if "Stopped" in row], screen.dump())
         term.wait_until(lambda: is_raw(term), "the game's mode again")
         term.send_keys("DC")
         expect_line(term, "Y", 1)
@@ -296,7 +297,7 @@ class ResizeTest(unittest.TestCase):
             TerminalGame(term, record=True).next_ask()
             term.type(line)
             expect_line(term, line, 50)
-            redraws = term.wait_recorded(line.encode()).count(b"\x1b[J")
+            redraws = term.wait_recorded(line.encode()).count(b"\x1b[2J")
             # (keys, the line then, the position then); the window is resized first
             # whenever a step names a width.
             steps = [
@@ -312,10 +313,11 @@ class ResizeTest(unittest.TestCase):
                 with self.subTest(width=width, keys=keys):
                     if width:
                         # tmux reflows its rows at once but tells the game a little
-                        # later; keys must wait until the game has redrawn the line.
+                        # later; keys must wait until the game has painted its screen
+                        # again, which starts by clearing it.
                         redraws += 1
                         term.resize(width)
-                        term.wait_recorded(lambda raw: raw.count(b"\x1b[J") >= redraws)
+                        term.wait_recorded(lambda raw: raw.count(b"\x1b[2J") >= redraws)
                     term.type(*keys)
                     expect_line(term, shown, position)
 

@@ -86,6 +86,15 @@ class EditingKeysTest(EditorTestCase):
                 self.term.type(*keys)
                 self.expect_line(line, position)
 
+    def test_alt_with_a_key_is_ignored(self):
+        # tmux sends Alt+. as ESC . in one write, Alt+Up as a modified cursor key. Taken
+        # for Esc and a dot, the first would leave the line a lone dot, and a yes a no.
+        self.term.type("GHIY")
+        self.expect_line("GHIY", 4)
+        self.term.send_keys("M-.", "M-b", "M-Up", "M-Escape", "M-BSpace", "M-Enter")
+        self.term.type("Z")
+        self.expect_line("GHIYZ", 5)
+
 
 class NarrowWindowTest(EditorTestCase):
     """A line longer than the window wraps; the editor keeps the rows right."""

@@ -104,5 +104,53 @@ TEST(AskAnswer, AConsoleThatEndsEndsEveryAsk) {
     EXPECT_EQ(asking.terminal.keys.size(), 2U);
 }
 
+// A reader that goes away while the player types: once the last key queued has been
+// taken, nothing written arrives any more.
+struct ReaderLeavesTerminal : FakeTerminal {
+    Key readKey() override {
+        const Key key = FakeTerminal::readKey();
+        if (keys.empty()) lost = true;
+        return key;
+    }
+};
+
+TEST(AskAnswer, OutputLostInTheMiddleOfATypedLineMakesTheAnswerEmpty) {
+    ReaderLeavesTerminal terminal;
+    terminal.screen = true;
+    terminal.consoleInput = true;
+    terminal.type("Y");  // and no Return: the Y is echoed into a pipe nobody reads
+    Console console(terminal);
+    AnswerReader reader(terminal, console);
+    EXPECT_EQ(reader.askAnswer(), "");
+    EXPECT_EQ(reader.askAnswer(), "");
+}
+
+// A reader that went away before the ask: the first flush finds it gone.
+struct ReaderGoneTerminal : FakeTerminal {
+    void send(std::string_view) override { lost = true; }
+};
+
+TEST(AskAnswer, OutputFoundLostWhenTheAskFlushesIsNoticedBeforeAnyKey) {
+    ReaderGoneTerminal terminal;
+    terminal.consoleInput = true;
+    terminal.type("Y\r");
+    Console console(terminal);
+    AnswerReader reader(terminal, console);
+    EXPECT_EQ(reader.askAnswer(), "");
+    EXPECT_EQ(terminal.keys.size(), 2U);  // no key was waited for
+}
+
+TEST(AskAnswer, ARepaintShowsTheLinesOfEarlierAsks) {
+    Asking asking(true, true);
+    asking.terminal.type("Y\xe9\r");
+    EXPECT_EQ(asking.ask(), "Y\xe9");
+    asking.console.printText("NEXT", true);
+    asking.terminal.type("N");
+    asking.terminal.keys.insert(asking.terminal.keys.end(), {keyResized, keyEnter});
+    EXPECT_EQ(asking.ask(), "N");
+    const std::string& shown = asking.shown();
+    EXPECT_EQ(shown.substr(shown.rfind("[clear]")), "[clear]? Y?\r\nNEXT\r\n? N\r\n");
+}
+
 }  // namespace
 }  // namespace roachlife

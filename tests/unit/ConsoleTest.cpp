@@ -85,5 +85,42 @@ TEST(Console, BeepSendsWhatWasWrittenFirst) {
     EXPECT_EQ(terminal.beeps, 1);
 }
 
+// What a repaint writes is what was printed since the last clear, at today's width: the
+// editor's own drawing is not kept, only the lines it finished.
+TEST(Console, ARepaintWritesAgainWhatWasPrintedSinceTheLastClear) {
+    FakeTerminal terminal;
+    terminal.screen = true;
+    terminal.width = 10;
+    Console console(terminal);
+    console.printText("YESTERDAY", true);
+    console.clearScreen();
+    console.printText("0123456789", true);
+    console.printText("YOU SEE", false);
+    console.printNumber(12, true);
+    console.printText("? ", false);
+    console.write("TYPED");
+    console.moveCursor(0, 2);
+    console.keep("Y");
+    console.endLine();
+    console.printText("? ", false);
+    console.flush();
+    terminal.output.clear();
+    terminal.width = 5;
+    console.repaint();
+    console.flush();
+    EXPECT_EQ(terminal.output, "[clear]0123456789[full]\r\nYOU SEE 12[full]\r\n? Y\r\n? ");
+    EXPECT_EQ(console.column(), 2);
+}
+
+TEST(Console, OnAStreamNothingIsKeptOrRepainted) {
+    FakeTerminal terminal;
+    Console console(terminal);
+    console.printText("ONE", true);
+    console.keep("Y");
+    console.repaint();
+    console.flush();
+    EXPECT_EQ(terminal.output, "ONE\r\n");
+}
+
 }  // namespace
 }  // namespace roachlife

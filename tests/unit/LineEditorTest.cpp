@@ -14,10 +14,30 @@ using fakes::ScreenModel;
 
 constexpr std::string_view prompt = "? ";
 
+constexpr int screenRows = 120;  // tall enough for a day at a width of 1
+
+// What a screen `width` columns wide shows of these lines, each written from the start
+// of a row: a line fills as many rows as it needs, and one that ends exactly at a row's
+// end leaves the cursor, and the next line, on the row after it.
+std::vector<std::string> rowsOf(const std::vector<std::string>& lines, std::size_t width) {
+    std::vector<std::string> rows;
+    for (const std::string& line : lines) {
+        for (std::size_t at = 0; at <= line.size(); at += width)
+            rows.push_back(line.substr(at, width));
+    }
+    return rows;
+}
+
 struct Session {
-    explicit Session(int width) : screen(width, 12) {
-        screen.write(prompt);
-        editor.emplace(screen, std::string(prompt));
+    // The day's lines are printed before the prompt, as the game prints them.
+    explicit Session(int width, std::vector<std::string> dayLines = {})
+        : screen(width, screenRows), day(std::move(dayLines)) {
+        for (const std::string& line : day) {
+            screen.print(line);
+            screen.endLine();
+        }
+        screen.print(prompt);
+        editor.emplace(screen, prompt);
     }
 
     // Feeds keys; true if one of them finished the line.
@@ -29,25 +49,35 @@ struct Session {
         for (const char c : text) keys.push_back(static_cast<unsigned char>(c));
         return press(keys);
     }
+    void resize(int width) {
+        screen.resize(width);
+        press({keyResized});
+    }
 
-    // The screen must show the prompt and the line (bytes from 127 up as '?'), wrapped
-    // at the width, with the cursor on the cell of cursorIndex, and nothing after it.
+    // The screen must show the day's lines, then the prompt and the line (bytes from
+    // 127 up as '?'), wrapped at the width, with the cursor on the cell of cursorIndex,
+    // and nothing after it.
     void expectShown(std::size_t cursorIndex) {
         std::string shown(prompt);
         for (const char c : editor->line()) shown += static_cast<unsigned char>(c) < 127 ? c : '?';
+        std::vector<std::string> lines = day;
+        lines.push_back(shown);
         const auto w = static_cast<std::size_t>(screen.width());
-        for (std::size_t r = 0; r < 12; ++r) {
-            const std::string expected = r * w < shown.size() ? shown.substr(r * w, w) : "";
+        const std::vector<std::string> rows = rowsOf(lines, w);
+        for (std::size_t r = 0; r < static_cast<std::size_t>(screenRows); ++r) {
+            const std::string expected = r < rows.size() ? rows[r] : "";
             EXPECT_EQ(screen.text(static_cast<int>(r)),
                       expected.substr(0, expected.find_last_not_of(' ') + 1))
-                << "row " << r;
+                << "row " << r << " at width " << w;
         }
         const std::size_t cell = prompt.size() + cursorIndex;
-        EXPECT_EQ(screen.row, static_cast<int>(cell / w));
-        EXPECT_EQ(screen.col, static_cast<int>(cell % w));
+        const std::size_t lineTop = rows.size() - (shown.size() / w + 1);
+        EXPECT_EQ(screen.row, static_cast<int>(lineTop + cell / w)) << "at width " << w;
+        EXPECT_EQ(screen.col, static_cast<int>(cell % w)) << "at width " << w;
     }
 
     ScreenModel screen;
+    std::vector<std::string> day;
     std::optional<LineEditor> editor;
 };
 
@@ -126,34 +156,89 @@ TEST(LineEditor, ReturnFinishesWithTheCursorAfterTheLine) {
     session.expectShown(14);
 }
 
-// The line's place is kept as an offset from the prompt's row start, not as a column of
-// one width, so that a narrow window in between does not lose it. (The model does not
-// reflow its rows as a terminal would, so only the cursor's column is checked.)
-TEST(LineEditor, AResizeAndBackKeepsTheLineAfterThePrompt) {
-    Session session(80);
-    session.type("AB");
-    for (const int width : {2, 80}) {
-        session.screen.resize(width);
-        session.press({keyResized});
+// After a resize the screen is painted again: the day's lines, re-wrapped where they no
+// longer fit (one of them exactly as long as some widths), the prompt, the line, the
+// cursor on its cell. The model does not reflow, so nothing left over from the old
+// width can make up for a repaint that is missing or wrong.
+TEST(LineEditor, EveryResizePaintsTheScreenAgainAtTheNewWidth) {
+    Session session(30, {"GOOD MORNING, ROACH.", "", "DO YOU WANT TO STICK AROUND TO EAT? (Y/N)"});
+    const std::string typed = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefgh";  // 44 bytes
+    session.type(typed);
+    session.press({keyLeft, keyLeft, keyLeft});
+    session.expectShown(41);
+    for (const int width : {20, 41, 60, 10, 46, 30, 2, 1, 23}) {
+        SCOPED_TRACE(width);
+        session.resize(width);
+        session.expectShown(41);
     }
-    session.press({keyHome});
-    EXPECT_EQ(session.screen.col, 2);  // right after "? ", where the line starts
-    session.press({'X'});
-    EXPECT_EQ(session.editor->line(), "XAB");
-    EXPECT_EQ(session.screen.col, 3);
+    // Every edit after that works on the new rows.
+    session.press({keyHome, 'X', keyEnd, keyBackspace, keyUp, keyDelete});
+    EXPECT_EQ(session.editor->line(), "XABCDEFGHIJKLMNOPQRSTVWXYZ0123456789abcdefg");
+    session.expectShown(21);
 }
 
-TEST(LineEditor, AfterAStopTheLineIsDrawnAfreshOnTheCurrentRow) {
-    Session session(80);
-    session.type("ABC");
+// The line's start is the prompt's length, not the column where the cursor stood
+// after it: a window narrower than the prompt wraps it, and that column is 0.
+TEST(LineEditor, AWindowNarrowerThanThePromptStillKnowsWhereTheLineStarts) {
+    for (const int width : {1, 2}) {
+        SCOPED_TRACE(width);
+        Session session(width);
+        session.type("AB");
+        session.expectShown(2);
+        session.resize(80);
+        session.expectShown(2);
+        session.press({keyHome, 'X'});
+        EXPECT_EQ(session.editor->line(), "XAB");
+        session.expectShown(1);
+    }
+}
+
+// A line that ends exactly at a row's end leaves the cursor on the next row's first
+// cell, before a repaint and after one.
+TEST(LineEditor, ALineEndingAtARowsEndKeepsTheCursorOnTheNextRow) {
+    Session session(10, {"0123456789"});
+    session.type("ABCDEFGHIJKLMNOPQR");  // "? " and 18 bytes: two full rows
+    session.expectShown(18);
+    for (const int width : {20, 5, 10}) {
+        session.resize(width);
+        session.expectShown(18);
+    }
+    session.press({keyBackspace, keyHome, keyBackspace, keyEnd, 'R', 'S'});
+    session.expectShown(19);
+}
+
+// A continue, after a stop or not, paints the screen again: whatever a shell wrote
+// meanwhile is gone, and the line stands after its prompt exactly once.
+TEST(LineEditor, AContinuePaintsTheScreenAgain) {
+    Session session(10, {"PRESS RETURN TO CONTINUE"});
+    session.type(std::string(25, 'A'));
     session.press({keyLeft});
-    session.screen.write("  [1]+ Stopped");  // the shell writes, then the game goes on
+    session.screen.write("[1]+ Stopped  roachlife");  // the shell writes, then the game goes on
     session.screen.moveCursor(1, 0);
     session.press({keyResumed});
-    EXPECT_EQ(session.screen.text(1), "? ABC");
-    EXPECT_EQ(session.screen.row, 1);
-    EXPECT_EQ(session.screen.col, 4);
-    EXPECT_EQ(session.editor->position(), 2U);
+    session.expectShown(24);
+    EXPECT_EQ(session.editor->position(), 24U);
+}
+
+// The line finished at an ask is shown again by later repaints, as it was shown.
+TEST(LineEditor, AFinishedLineIsPaintedAgainAfterItsPrompt) {
+    ScreenModel screen(20, screenRows);
+    screen.print(prompt);
+    LineEditor first(screen, prompt);
+    for (const Key key : {Key{'Y'}, Key{0xe9}, Key{keyLeft}, Key{keyEnter}}) first.handle(key);
+    screen.endLine();
+    screen.print("NEXT");
+    screen.endLine();
+    screen.print(prompt);
+    LineEditor second(screen, prompt);
+    second.handle('N');
+    screen.resize(3);
+    second.handle(keyResized);
+    const std::vector<std::string> rows = {"? Y", "?", "NEX", "T", "? N"};
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        EXPECT_EQ(screen.text(static_cast<int>(r)), rows[r]);
+    EXPECT_EQ(screen.row, 5);  // "? N" fills its row
+    EXPECT_EQ(screen.col, 0);
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 namespace roachlife::fakes {
 
 // A window of cells that keeps the promises an EditorScreen makes, so that tests can
-// read what a player would see and where the cursor stands.
+// read what a player would see and where the cursor stands. What the program prints
+// (print, endLine) is kept for a repaint, as the console keeps it.
 class ScreenModel : public EditorScreen {
 public:
     ScreenModel(int columns, int rows) : columns_(columns), cells_(rows, blankRow()) {}
@@ -23,13 +24,24 @@ public:
         std::string line = cells_.at(static_cast<std::size_t>(r));
         return line.substr(0, line.find_last_not_of(' ') + 1);
     }
+    // A new width, taken as a terminal that does not reflow takes it: every row cut or
+    // padded where it stands, the cursor kept in the window.
     void resize(int columns) {
         columns_ = columns;
         for (std::string& line : cells_) line.resize(static_cast<std::size_t>(columns), ' ');
+        col = std::min(col, columns_ - 1);
+    }
+    void print(std::string_view text) {
+        printed_.append(text);
+        write(text);
+    }
+    void endLine() {
+        printed_.push_back('\n');
+        col = 0;
+        nextRow();
     }
 
     int width() override { return columns_; }
-    int column() override { return col; }
     void write(std::string_view text) override {
         for (const char c : text) {
             cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] = c;
@@ -50,6 +62,20 @@ public:
             cells_[r] = blankRow();
     }
     void beep() override { ++beeps; }
+    void repaint() override {
+        std::fill(cells_.begin(), cells_.end(), blankRow());
+        row = 0;
+        col = 0;
+        for (const char c : printed_) {
+            if (c == '\n') {
+                col = 0;
+                nextRow();
+            } else {
+                write(std::string_view(&c, 1));
+            }
+        }
+    }
+    void keep(std::string_view shown) override { printed_.append(shown); }
 
 private:
     std::string blankRow() const { return std::string(static_cast<std::size_t>(columns_), ' '); }
@@ -64,6 +90,7 @@ private:
 
     int columns_;
     std::vector<std::string> cells_;
+    std::string printed_;  // line ends as '\n'
 };
 
 }  // namespace roachlife::fakes

@@ -220,6 +220,22 @@ def long_line_test(game, setup=()):
         pane.close()
 
 
+def alt_key_test(game):
+    """Alt with a key (tmux sends ESC and the key, which the console reports as the key
+    with Alt held) is ignored, not taken for Esc and the key."""
+    pane = Pane(game)
+    row = PROMPT_ROW
+    try:
+        pane.expect("the first prompt", row, "? ", (2, row))
+        pane.type("GHIY")
+        pane.expect("typing", row, "? GHIY", (6, row))
+        pane.press("M-.", "M-b")
+        pane.type("Z")
+        pane.expect("Alt+. and Alt+B ignored", row, "? GHIYZ", (7, row))
+    finally:
+        pane.close()
+
+
 def small_window_test(game):
     pane = Pane(game, width=80, height=6)
     try:
@@ -334,6 +350,7 @@ TESTS = [
     ("a line longer than the row", long_line_test),
     ("a full row on a console that holds the cursor", held_wrap_test),
     ("the console's colours are kept", colours_test),
+    ("Alt with a key is ignored", alt_key_test),
     ("a small window scrolls", small_window_test),
     ("two lives, replay and farewell", replay_test),
     ("keys typed ahead wait for the next ask", type_ahead_test),

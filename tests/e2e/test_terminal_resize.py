@@ -1,0 +1,166 @@
+"""Resizes and continues while the game waits for a typed line, in tmux, a terminal
+that reflows its rows to a new width.
+
+After each the game paints its screen again from its own state, whatever tmux made of
+the old rows: the day's text re-wrapped at the new width, then the prompt and the line
+exactly once, nothing below, and the cursor on the cell of the line's position. Every
+row and the cursor are checked after every step, and the answer taken at the end.
+"""
+
+import os
+import re
+import signal
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from harness import ATE_PREFIXES, TerminalGame, TmuxTerminal, rows_at  # noqa: E402
+
+CLEAR = b"\x1b[2J"  # every repaint starts with it
+PROMPT = "? "
+
+
+def game_pid(term):
+    """The pid of the game, a child of the pane's shell."""
+    shell = term.tmux("display-message", "-p", "-t", term.target, "#{pane_pid}").strip()
+    for entry in os.listdir("/proc"):
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                stat = f.read()
+        except OSError:
+            continue
+        name_end = stat.rindex(")")
+        if stat[stat.index("(") + 1:name_end] == "roachlife" and \
+                stat[name_end + 2:].split()[1] == shell:
+            return int(entry)
+    raise AssertionError("no game runs in the pane")
+
+
+class AskTestCase(unittest.TestCase):
+    """The game at its first food question in an 80x24 tmux, its output recorded."""
+
+    def setUp(self):
+        self.term = TmuxTerminal(width=80)
+        self.addCleanup(self.term.close)
+        self.game = TerminalGame(self.term, record=True)
+        screen = self.game.play_until("food")
+        self.day = list(screen.rows[:screen.cursor[1]])  # nothing wraps at 80 columns
+        raw = self.term.wait_recorded(re.compile(rb"\(Y/N\)\r*\n\? $"))
+        self.clears = raw.count(CLEAR)
+
+    def expect(self, line, position):
+        """Waits until every row shows the day's text and then the prompt and line,
+        wrapped at the window's width, and the cursor stands on the cell of position."""
+        width = self.term.width
+        rows = rows_at(self.day + [PROMPT + line], width)
+        line_top = len(rows) - 1 - len(PROMPT + line) // width
+        cell = len(PROMPT) + position
+        cursor = (cell % width, line_top + cell // width)
+        wanted = tuple(rows + [""] * (self.term.height - len(rows)))
+        self.term.wait_for(
+            lambda s: s.rows == wanted and s.cursor == cursor,
+            what="at width %d these rows, the cursor at column %d, row %d:\n%s"
+            % (width, *cursor, "\n".join("%2d|%s" % r for r in enumerate(rows))))
+
+    def resize(self, width):
+        """Resizes the window and waits until the game has begun to paint it again."""
+        self.term.resize(width)
+        self.wait_for_repaint("the resize to %d columns" % width)
+
+    def wait_for_repaint(self, after):
+        self.clears += 1
+        self.term.wait_until(lambda: self.term.recorded().count(CLEAR) >= self.clears,
+                             "the game to paint its screen again (ESC [ 2 J) after " + after)
+
+    def finish_with_yes(self):
+        """Return takes the line, whose first field is Y: the roach stops to eat."""
+        self.term.send_keys("Enter")
+        self.term.wait_for(lambda s: any(row.startswith(ATE_PREFIXES) for row in s.rows),
+                           what="the game to take the answer Y")
+
+
+class ResizeTest(AskTestCase):
+    def test_a_long_line_through_narrower_and_wider_windows(self):
+        line = "Y," + "".join(chr(ord("a") + i % 26) for i in range(98))  # 100 bytes
+        self.term.send_text(line)
+        self.expect(line, 100)
+        for width in (60, 100, 33, 80, 45, 20, 120, 33):
+            with self.subTest(width=width):
+                self.resize(width)
+                self.expect(line, 100)
+        # At 33 columns position 31 is the first cell of the line's second row.
+        self.term.send_keys("Home")
+        self.expect(line, 0)
+        self.term.send_keys(*["Right"] * 31)
+        self.expect(line, 31)
+        self.term.send_keys("BSpace")  # takes the last cell of the prompt's row
+        line = line[:30] + line[31:]
+        self.expect(line, 30)
+        self.term.send_keys("End", "BSpace")
+        line = line[:-1]
+        self.expect(line, 98)
+        self.resize(80)
+        self.expect(line, 98)
+        self.finish_with_yes()
+
+    def test_a_line_that_ends_exactly_at_a_row_end(self):
+        line = "Y," + "x" * 76  # with the prompt, 80 cells: one full row
+        self.term.send_text(line)
+        self.expect(line, 78)
+        for width in (40, 20, 60, 16, 80):
+            with self.subTest(width=width):
+                self.resize(width)
+                self.expect(line, 78)
+        self.term.send_keys("BSpace")
+        self.expect(line[:-1], 77)
+        self.term.send_text("z")
+        line = line[:-1] + "z"
+        self.expect(line, 78)
+        self.term.send_keys("Home")
+        self.expect(line, 0)
+        self.resize(40)
+        self.expect(line, 0)
+        self.term.send_keys("End")
+        self.expect(line, 78)
+        self.finish_with_yes()
+
+
+class ContinueTest(AskTestCase):
+    def test_a_continue_without_a_stop_paints_the_screen_again(self):
+        line = "Y," + "c" * 198  # three rows and a bit
+        self.term.send_text(line)
+        self.term.send_keys(*["Left"] * 30)  # the cursor on the line's third row
+        self.expect(line, 170)
+        os.kill(game_pid(self.term), signal.SIGCONT)
+        self.wait_for_repaint("a SIGCONT")
+        self.expect(line, 170)
+        self.term.send_keys("End")
+        self.expect(line, 200)
+        self.finish_with_yes()
+
+
+class StreamInputTest(unittest.TestCase):
+    def test_the_width_is_followed_while_the_answers_come_from_a_stream(self):
+        # Without the new width the console would take "GOOD MORNING, ROACH." for a
+        # full row of the old one and put an empty row after it.
+        with TmuxTerminal(width=20) as term:
+            term.shell("mkfifo answers")
+            game = TerminalGame(term, args="<answers")
+            answers = os.open(term.path("answers"), os.O_WRONLY)
+            try:
+                term.wait_for(lambda s: s.rows[:2] == ("GOOD MORNING, ROACH.", "")
+                              and "PRESS RETURN TO" in s.text, what="the first day at 20")
+                term.resize(80)
+                os.write(answers, b"\n")
+                screen = term.wait_for("THERE ARE NOW 4 ROACHES", what="the second day")
+                self.assertEqual(screen.rows[:2], ("GOOD MORNING, ROACH.",
+                                                   "THERE ARE NOW 4 ROACHES IN THE KITCHEN."),
+                                 screen.dump())
+            finally:
+                os.close(answers)
+            self.assertEqual(game.exit_status(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
