@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
+#include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "console/Key.hpp"
 
@@ -21,15 +22,19 @@ public:
     // The number of columns at which the screen wraps, read again after every resize.
     virtual int screenWidth() = 0;
     // Queues bytes for standard output exactly as given. A screen update is queued whole
-    // and sent with one flush.
+    // and sent with one flush. The queue is sent when the bytes would overflow it.
     void write(std::string_view bytes) {
-        pending_.append(bytes);
-        if (pending_.size() >= flushThreshold) flush();
+        if (bytes.size() > queue_.size() - queued_) {
+            writeOverflowing(bytes);
+            return;
+        }
+        std::memcpy(queue_.data() + queued_, bytes.data(), bytes.size());
+        queued_ += bytes.size();
     }
     // Sends everything queued. Output that cannot be written is dropped silently.
     void flush() {
-        send(pending_);
-        pending_.clear();
+        send(std::string_view(queue_.data(), queued_));
+        queued_ = 0;
     }
     // True once standard output is gone for good (its reader closed it).
     virtual bool outputLost() = 0;
@@ -65,8 +70,19 @@ protected:
     virtual void send(std::string_view bytes) = 0;
 
 private:
-    static constexpr std::size_t flushThreshold = std::size_t{64} * 1024;
-    std::string pending_;
+    void writeOverflowing(std::string_view bytes) {
+        flush();
+        if (bytes.size() > queue_.size()) {
+            send(bytes);
+        } else {
+            write(bytes);
+        }
+    }
+
+    static constexpr std::size_t queueSize = std::size_t{64} * 1024;
+    // Allocated once: every write is a bounds check and a copy.
+    std::vector<char> queue_ = std::vector<char>(queueSize);
+    std::size_t queued_ = 0;
 };
 
 Terminal& systemTerminal();
