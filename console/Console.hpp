@@ -12,16 +12,28 @@ enum class ScreenMode { console, stream };
 // The system's only way to show anything. On a screen it keeps track of the cursor's
 // column (it is the only writer), so that the line editor can redraw a line that
 // wraps; on a stream it passes the bytes on and ignores what needs a screen.
-class Console : public EditorScreen {
+class Console final : public EditorScreen {
 public:
     explicit Console(Terminal& terminal) : terminal_(terminal) {}
 
-    ScreenMode mode();
+    ScreenMode mode() {
+        if (!setUp_) setUp();
+        return mode_;
+    }
 
     void clearScreen();
-    void printText(std::string_view text, bool endsLine);
+    // A stream takes the bytes as they are, here, where they can be inlined: a scripted
+    // game is nothing but these calls. All that a screen needs is in showOnScreen.
+    void printText(std::string_view text, bool endsLine) {
+        if (mode() == ScreenMode::console) {
+            showOnScreen(text, endsLine);
+            return;
+        }
+        terminal_.write(text);
+        if (endsLine) terminal_.write(lineEnd);
+    }
     void printNumber(float value, bool endsLine);
-    void endLine();
+    void endLine() { printText({}, true); }
     void beep() override;
     // Sends what is queued; called before the program waits for input, and at exit.
     void flush() { terminal_.flush(); }
@@ -29,12 +41,17 @@ public:
     // The screen as the line editor uses it; only meaningful in console mode.
     int width() override { return terminal_.screenWidth(); }
     int column() override;
-    void write(std::string_view text) override;
+    void write(std::string_view text) override { printText(text, false); }
     void moveCursor(int rows, int column) override;
     void eraseBelow() override;
 
 private:
+    static constexpr std::string_view lineEnd = "\r\n";
+
     void setUp();
+    // Writes the text, then a line end if endsLine, on a screen: the cursor's column
+    // is followed, and a row that the text fills is finished.
+    void showOnScreen(std::string_view text, bool endsLine);
 
     Terminal& terminal_;
     bool setUp_ = false;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -28,7 +28,7 @@ public:
             writeOverflowing(bytes);
             return;
         }
-        std::memcpy(queue_.data() + queued_, bytes.data(), bytes.size());
+        std::copy(bytes.begin(), bytes.end(), queue_.data() + queued_);
         queued_ += bytes.size();
     }
     // Sends everything queued. Output that cannot be written is dropped silently.
