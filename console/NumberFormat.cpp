@@ -4,6 +4,9 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <ostream>
+#include <string>
 
 namespace roachlife {
 
@@ -12,21 +15,26 @@ namespace {
 constexpr int significantDigits = 7;
 constexpr float plainLimit = 10'000'000;  // whole numbers below this show all their digits
 
-// The numbers the game prints are whole; their text is just their digits.
+// The numbers the game prints are whole; their text is just their digits. (Minus zero
+// has a sign to show.)
 bool isPlainWhole(float value) {
-    return std::fabs(value) < plainLimit && std::trunc(value) == value && !std::signbit(value);
+    return !std::signbit(value) && value < plainLimit &&
+           static_cast<float>(static_cast<std::uint32_t>(value)) == value;
 }
 
-}  // namespace
+// One blank and the digits.
+NumberText wholeText(std::uint32_t number) {
+    NumberText text;
+    do {
+        text.prepend(static_cast<char>('0' + number % 10));
+        number /= 10;
+    } while (number != 0);
+    text.prepend(' ');
+    return text;
+}
 
-std::string formatNumber(float value) {
-    if (isPlainWhole(value)) {
-        std::array<char, 16> digits{' '};
-        const auto end = std::to_chars(digits.data() + 1, digits.data() + digits.size(),
-                                       static_cast<long>(value))
-                             .ptr;
-        return std::string(digits.data(), end);
-    }
+// Numbers other than plain whole ones, which the game never prints.
+std::string generalText(float value) {
     // General format drops the zeros at the end of a fraction and a point left alone.
     std::array<char, 32> digits{};
     auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(),
@@ -36,6 +44,17 @@ std::string formatNumber(float value) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (text.empty() || text.front() != '-') text.insert(text.begin(), ' ');
     return text;
+}
+
+}  // namespace
+
+NumberText formatNumber(float value) {
+    if (isPlainWhole(value)) return wholeText(static_cast<std::uint32_t>(value));
+    return NumberText(generalText(value));
+}
+
+std::ostream& operator<<(std::ostream& out, const NumberText& text) {
+    return out << std::string_view(text);
 }
 
 }  // namespace roachlife
