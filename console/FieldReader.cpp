@@ -65,7 +65,7 @@ std::string readField(ByteSource& source) {
         }
         byte = source.next();
     }
-    field.resize(std::min(field.find('\0'), field.size()));
+    field.erase(std::find(field.begin(), field.end(), '\0'), field.end());
     return field;
 }
 

@@ -22,7 +22,7 @@ public:
     }
 
     // Puts c in front of the text so far.
-    void prepend(char c) { chars_.at(--start_) = c; }
+    void prepend(char c) { chars_[--start_] = c; }
 
     operator std::string_view() const { return {chars_.data() + start_, capacity - start_}; }
     friend bool operator==(const NumberText& text, std::string_view other) {

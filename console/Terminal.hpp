@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "console/Key.hpp"
 
@@ -24,17 +24,16 @@ public:
     // Queues bytes for standard output exactly as given. A screen update is queued whole
     // and sent with one flush. The queue is sent when the bytes would overflow it.
     void write(std::string_view bytes) {
-        if (bytes.size() > queue_.size() - queued_) {
+        if (bytes.size() > static_cast<std::size_t>(queueLimit_ - queueEnd_)) {
             writeOverflowing(bytes);
             return;
         }
-        std::copy(bytes.begin(), bytes.end(), queue_.data() + queued_);
-        queued_ += bytes.size();
+        queueEnd_ = std::copy(bytes.begin(), bytes.end(), queueEnd_);
     }
     // Sends everything queued. Output that cannot be written is dropped silently.
     void flush() {
-        send(std::string_view(queue_.data(), queued_));
-        queued_ = 0;
+        send(std::string_view(queue_.get(), static_cast<std::size_t>(queueEnd_ - queue_.get())));
+        queueEnd_ = queue_.get();
     }
     // True once standard output is gone for good (its reader closed it).
     virtual bool outputLost() = 0;
@@ -72,7 +71,7 @@ protected:
 private:
     void writeOverflowing(std::string_view bytes) {
         flush();
-        if (bytes.size() > queue_.size()) {
+        if (bytes.size() > queueSize) {
             send(bytes);
         } else {
             write(bytes);
@@ -81,8 +80,9 @@ private:
 
     static constexpr std::size_t queueSize = std::size_t{64} * 1024;
     // Allocated once: every write is a bounds check and a copy.
-    std::vector<char> queue_ = std::vector<char>(queueSize);
-    std::size_t queued_ = 0;
+    std::unique_ptr<char[]> queue_ = std::make_unique<char[]>(queueSize);
+    char* queueEnd_ = queue_.get();  // the end of what is queued
+    char* const queueLimit_ = queue_.get() + queueSize;
 };
 
 Terminal& systemTerminal();
