@@ -18,6 +18,10 @@ void Console::clearScreen() {
 void Console::printNumber(float value, bool endsLine) { printText(formatNumber(value), endsLine); }
 
 void Console::showOnScreen(std::string_view text, bool endsLine) {
+    if (mode() == ScreenMode::stream) {  // just settled
+        printText(text, endsLine);
+        return;
+    }
     if (!text.empty()) {
         terminal_.write(text);
         const int w = width();

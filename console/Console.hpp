@@ -25,7 +25,7 @@ public:
     // A stream takes the bytes as they are, here, where they can be inlined: a scripted
     // game is nothing but these calls. All that a screen needs is in showOnScreen.
     void printText(std::string_view text, bool endsLine) {
-        if (mode() == ScreenMode::console) {
+        if (mode_ != ScreenMode::stream) {  // a screen, or not settled yet
             showOnScreen(text, endsLine);
             return;
         }
@@ -55,7 +55,8 @@ private:
 
     Terminal& terminal_;
     bool setUp_ = false;
-    ScreenMode mode_ = ScreenMode::stream;
+    // Until it is settled, console: printText then takes the way that settles it.
+    ScreenMode mode_ = ScreenMode::console;
     int column_ = 0;  // the cursor's column from 0, on a screen
 };
 
