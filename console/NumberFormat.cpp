@@ -33,8 +33,9 @@ NumberText wholeText(std::uint32_t number) {
     return text;
 }
 
-// Numbers other than plain whole ones, which the game never prints.
-std::string generalText(float value) {
+// Numbers other than plain whole ones, which the game never prints. Out of line, so
+// that the whole numbers' way saves no registers for this one.
+[[gnu::noinline]] std::string generalText(float value) {
     // General format drops the zeros at the end of a fraction and a point left alone.
     std::array<char, 32> digits{};
     auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(),
