@@ -22,12 +22,20 @@ void Console::showOnScreen(std::string_view text, bool endsLine) {
         printText(text, endsLine);
         return;
     }
-    if (!text.empty()) {
-        terminal_.write(text);
-        const int w = width();
-        column_ = static_cast<int>((static_cast<std::size_t>(column_) + text.size()) %
-                                   static_cast<std::size_t>(w));
-        if (column_ == 0) terminal_.finishFullRow();
+    for (;;) {
+        const std::size_t pieceEnd = text.find(lineEnd);
+        const std::string_view piece = text.substr(0, pieceEnd);
+        if (!piece.empty()) {
+            terminal_.write(piece);
+            const int w = width();
+            column_ = static_cast<int>((static_cast<std::size_t>(column_) + piece.size()) %
+                                       static_cast<std::size_t>(w));
+            if (column_ == 0) terminal_.finishFullRow();
+        }
+        if (pieceEnd == std::string_view::npos) break;
+        terminal_.write(lineEnd);
+        column_ = 0;
+        text.remove_prefix(pieceEnd + lineEnd.size());
     }
     if (endsLine) {
         terminal_.write(lineEnd);

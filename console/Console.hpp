@@ -14,6 +14,11 @@ enum class ScreenMode { console, stream };
 // wraps; on a stream it passes the bytes on and ignores what needs a screen.
 class Console final : public EditorScreen {
 public:
+    // Ends every line, on a screen and on a stream alike. A text may hold line ends of
+    // its own, where it joins fixed lines; on a screen each piece between them is shown
+    // as a text of its own.
+    static constexpr std::string_view lineEnd = "\r\n";
+
     explicit Console(Terminal& terminal) : terminal_(terminal) {}
 
     ScreenMode mode() {
@@ -46,11 +51,9 @@ public:
     void eraseBelow() override;
 
 private:
-    static constexpr std::string_view lineEnd = "\r\n";
-
     void setUp();
     // Writes the text, then a line end if endsLine, on a screen: the cursor's column
-    // is followed, and a row that the text fills is finished.
+    // is followed, and a row that a piece of the text fills is finished.
     void showOnScreen(std::string_view text, bool endsLine);
 
     Terminal& terminal_;
