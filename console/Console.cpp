@@ -1,7 +1,5 @@
 #include "console/Console.hpp"
 
-#include "console/NumberFormat.hpp"
-
 namespace roachlife {
 
 void Console::setUp() {
@@ -14,8 +12,6 @@ void Console::clearScreen() {
     terminal_.clearScreen();
     column_ = 0;
 }
-
-void Console::printNumber(float value, bool endsLine) { printText(formatNumber(value), endsLine); }
 
 void Console::showOnScreen(std::string_view text, bool endsLine) {
     if (mode() == ScreenMode::stream) {  // just settled

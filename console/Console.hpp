@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "console/EditorScreen.hpp"
+#include "console/NumberFormat.hpp"
 #include "console/Terminal.hpp"
 
 namespace roachlife {
@@ -37,7 +38,7 @@ public:
         terminal_.write(text);
         if (endsLine) terminal_.write(lineEnd);
     }
-    void printNumber(float value, bool endsLine);
+    void printNumber(float value, bool endsLine) { printText(formatNumber(value), endsLine); }
     void endLine() { printText({}, true); }
     void beep() override;
     // Sends what is queued; called before the program waits for input, and at exit.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <string_view>
 
@@ -36,9 +38,27 @@ private:
 
 std::ostream& operator<<(std::ostream& out, const NumberText& text);
 
+// The text of any number but a plain whole one (see formatNumber).
+NumberText generalNumberText(float value);
+
 // The text of a number as the game shows it: one blank (or the minus sign), then up to
 // 7 significant digits in plain notation where they can show the value, never a
-// trailing blank. Whole numbers below 10 000 000 come out as their digits.
-NumberText formatNumber(float value);
+// trailing blank. Whole numbers below 10 000 000 come out as their digits. The game
+// prints only those, three a day, so their way is here, inline.
+inline NumberText formatNumber(float value) {
+    constexpr float plainLimit = 10'000'000;
+    // Minus zero is whole too, but has a sign to show.
+    const bool plainWhole = !std::signbit(value) && value < plainLimit &&
+                            static_cast<float>(static_cast<std::uint32_t>(value)) == value;
+    if (!plainWhole) return generalNumberText(value);
+    auto number = static_cast<std::uint32_t>(value);
+    NumberText text;
+    do {
+        text.prepend(static_cast<char>('0' + number % 10));
+        number /= 10;
+    } while (number != 0);
+    text.prepend(' ');
+    return text;
+}
 
 }  // namespace roachlife

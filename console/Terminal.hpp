@@ -1,7 +1,7 @@
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -28,7 +28,9 @@ public:
             writeOverflowing(bytes);
             return;
         }
-        queueEnd_ = std::copy(bytes.begin(), bytes.end(), queueEnd_);
+        // An empty view may hold no pointer at all, which memcpy must not get.
+        if (!bytes.empty()) std::memcpy(queueEnd_, bytes.data(), bytes.size());
+        queueEnd_ += bytes.size();
     }
     // Sends everything queued. Output that cannot be written is dropped silently.
     void flush() {
