@@ -32,7 +32,8 @@ TIDY_FAIL ?= 1
 bench:
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench
-	python3 bench/run.py --game build/bench/roachlife --one-line build/bench/bench/roachlife_bench_one_line
+	python3 bench/run.py --game build/bench/roachlife --one-line build/bench/bench/roachlife_bench_one_line \
+	    --reply build/bench/bench/roachlife_bench_reply
 
 # build/pkg/roachlife_<version>_<arch>.deb, installing to /usr/games, configured afresh
 # so that MAINTAINER="Name <address>" (or, without it, the default) always holds.

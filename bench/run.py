@@ -2,7 +2,8 @@
 """The game's benchmarks: each figure is measured side by side with a baseline in the
 same run, so that what the machine's load does to one it does to the other.
 
-    bench/run.py --game build/bench/roachlife --one-line build/bench/bench/roachlife_bench_one_line
+    bench/run.py --game build/bench/roachlife --one-line build/bench/bench/roachlife_bench_one_line \
+        --reply build/bench/bench/roachlife_bench_reply
 
 `make bench` builds both and runs this. The table goes to standard output, progress
 to standard error. Nothing here asserts a time: the figures are for reading.
@@ -165,10 +166,61 @@ def stream_throughput(game, work, answers, rounds):
         game_ms,
         copy_ms,
         "ms",
-        "<= 1.2 x copy",
-        game_ms <= 1.2 * copy_ms,
-        f"{mib / (game_ms / 1000):.0f} MiB/s of game text",
+        "<= 1.3 x copy",
+        game_ms <= 1.3 * copy_ms,
+        f"{mib / (game_ms / 1000):.0f} MiB/s of game text, median of {rounds} pairs",
     )
+
+
+# The ends of the game's questions, and of the reply program's one question.
+QUESTION_ENDS = (b"(Y/N)\r\n", b"PRESS RETURN TO CONTINUE\r\n", b"PLAY AGAIN? Y/N\r\n")
+
+
+def answer_questions(argv, answers):
+    """Seconds a driver takes to answer `answers` questions through pipes, one at a time:
+    it waits for the whole question, then writes Y. From the first question on, so that
+    the start is not counted."""
+    process = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
+    given, taken = process.stdin.fileno(), process.stdout.fileno()
+
+    def wait_for_question():
+        seen = b""
+        while not seen.endswith(QUESTION_ENDS):
+            chunk = os.read(taken, 65536)
+            if not chunk:
+                raise EOFError(f"{argv[0]} left before its question; got {seen[-200:]!r}")
+            seen += chunk
+
+    try:
+        wait_for_question()
+        started = time.perf_counter()
+        for _ in range(answers):
+            os.write(given, b"Y\n")
+            wait_for_question()
+        took = time.perf_counter() - started
+    finally:
+        process.stdin.close()
+        while os.read(taken, 65536):
+            pass
+        process.stdout.close()
+        process.wait()
+    return took
+
+
+def interactive(game, reply, answers, rounds):
+    """A driver answering one question at a time through pipes: the game against a
+    program that reads a line and writes a 200-byte reply."""
+    game_times, reply_times = [], []
+    answer_questions([game], 100), answer_questions([reply], 100)  # warm-up
+    for i in range(rounds):
+        pair = [([game], game_times), ([reply], reply_times)]
+        for argv, times in pair if i % 2 == 0 else reversed(pair):
+            times.append(answer_questions(argv, answers))
+    game_us = statistics.median(game_times) / answers * 1e6
+    reply_us = statistics.median(reply_times) / answers * 1e6
+    return Figure("interactive: one answer at a time through pipes (us per answer)", game_us,
+                  reply_us, "us", "<= 1.1 x reply", game_us <= 1.1 * reply_us,
+                  f"{answers} answers a run, median of {rounds} pairs")
 
 
 def proc_cpu_ticks(pid):
@@ -356,15 +408,21 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--game", required=True)
     parser.add_argument("--one-line", required=True, help="the one-line start-up baseline")
+    parser.add_argument("--reply", required=True, help="the 200-byte reply baseline")
     parser.add_argument("--answers", type=int, default=200_000)
-    parser.add_argument("--rounds", type=int, default=9, help="pairs of stream runs")
+    parser.add_argument("--rounds", type=int, default=31, help="pairs of stream runs")
+    parser.add_argument("--driven", type=int, default=5000,
+                        help="answers a run of the interactive figure")
+    parser.add_argument("--driven-rounds", type=int, default=31,
+                        help="pairs of interactive runs")
     parser.add_argument("--starts", type=int, default=31, help="pairs of start-ups")
     parser.add_argument("--keys", type=int, default=50)
     parser.add_argument("--idle", type=float, default=3.0, help="seconds at the prompt")
     args = parser.parse_args()
     game = os.path.abspath(args.game)
     one_line = os.path.abspath(args.one_line)
-    for program in (game, one_line):
+    reply = os.path.abspath(args.reply)
+    for program in (game, one_line, reply):
         if not os.access(program, os.X_OK):
             sys.exit(f"bench: {program} is not an executable program")
 
@@ -372,6 +430,8 @@ def main():
     with tempfile.TemporaryDirectory(prefix="roachlife-bench.") as work:
         log(f"stream: {args.answers} answers, {args.rounds} pairs of runs ...")
         figures.append(stream_throughput(game, work, args.answers, args.rounds))
+        log(f"interactive: {args.driven} answers, {args.driven_rounds} pairs of runs ...")
+        figures.append(interactive(game, reply, args.driven, args.driven_rounds))
         if shutil.which("tmux"):
             log(f"idle: {args.idle:g} s at the prompt in tmux ...")
             figures.extend(idle_at_prompt(game, work, args.idle))

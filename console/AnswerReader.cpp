@@ -31,30 +31,21 @@ private:
 
 }  // namespace
 
-int StreamSource::next() {
-    if (skipped_ != endOfInput) {
-        const int skipped = std::exchange(skipped_, endOfInput);
-        const int byte = next();
-        if (byte == skipped) return next();
-        return byte;
-    }
-    if (givenBack_ != endOfInput) {
-        const int byte = givenBack_;
-        givenBack_ = endOfInput;
-        return byte;
-    }
-    if (start_ == end_ && !ended_) {
+bool StreamSource::refill() {
+    while (!ended_) {
         // Whoever drives the game must see its question before it has to answer.
         console_.flush();
-        start_ = 0;
-        end_ = terminal_.readInput(buffer_.data(), buffer_.size());
-        ended_ = end_ == 0;
+        const std::size_t got = terminal_.readInput(buffer_.data(), buffer_.size());
+        ended_ = got == 0;
+        const char* begin = buffer_.data();
+        const char* end = begin + got;
+        if (got > 0 && std::exchange(skipped_, endOfInput) == static_cast<unsigned char>(*begin))
+            ++begin;
+        setWindow(begin, end);
+        if (begin != end) return true;
     }
-    if (start_ == end_) return endOfInput;
-    return static_cast<unsigned char>(buffer_[start_++]);
+    return false;
 }
-
-void StreamSource::giveBack(int byte) { givenBack_ = byte; }
 
 std::string AnswerReader::askAnswer() {
     // With its output gone for good nobody can follow the game; every answer is then

@@ -10,33 +10,36 @@
 
 namespace roachlife {
 
-// Standard input read as a byte stream, with room to give one byte back. Once the
-// stream has ended it stays ended.
-class StreamSource : public ByteSource {
+// Standard input read as a byte stream, its window a buffer filled by one read. Once
+// the stream has ended it stays ended.
+class StreamSource final : public ByteSource {
 public:
     StreamSource(Terminal& terminal, Console& console) : terminal_(terminal), console_(console) {}
 
-    int next() override;
-    void giveBack(int byte) override;
     // The byte after a CR may be a while coming: the game answers first, and a LF
     // that then comes is dropped by the next read.
-    void skipIfNext(int byte) override { skipped_ = byte; }
+    void skipIfNext(int byte) override {
+        if (windowEmpty()) {
+            skipped_ = byte;
+        } else {
+            ByteSource::skipIfNext(byte);
+        }
+    }
     // No more bytes, ever: what the stream still holds is not read, nor what was
     // already taken into the buffer.
     void close() {
         ended_ = true;
         skipped_ = endOfInput;
-        start_ = end_;
-        givenBack_ = endOfInput;
+        setWindow(nullptr, nullptr);
     }
+
+protected:
+    bool refill() override;
 
 private:
     Terminal& terminal_;
     Console& console_;
     std::array<char, 65536> buffer_{};
-    std::size_t start_ = 0;
-    std::size_t end_ = 0;
-    int givenBack_ = endOfInput;
     int skipped_ = endOfInput;
     bool ended_ = false;
 };

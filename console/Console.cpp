@@ -1,22 +1,10 @@
 #include "console/Console.hpp"
 
-#include "console/NumberFormat.hpp"
-
 namespace roachlife {
 
-namespace {
-constexpr std::string_view lineEnd = "\r\n";
-}
-
 void Console::setUp() {
-    if (setUp_) return;
     setUp_ = true;
     mode_ = terminal_.outputIsScreen() ? ScreenMode::console : ScreenMode::stream;
-}
-
-ScreenMode Console::mode() {
-    setUp();
-    return mode_;
 }
 
 void Console::clearScreen() {
@@ -26,26 +14,13 @@ void Console::clearScreen() {
     printed_.clear();
 }
 
-void Console::printText(std::string_view text, bool endsLine) {
-    if (mode() == ScreenMode::console) {
-        printOnScreen(text, endsLine);
-        return;
-    }
-    terminal_.write(text);
-    if (endsLine) terminal_.write(lineEnd);
-}
-
-void Console::printNumber(float value, bool endsLine) { printText(formatNumber(value), endsLine); }
-
-void Console::endLine() { printText({}, true); }
-
 void Console::beep() {
     flush();
     terminal_.beep();
 }
 
 int Console::column() {
-    setUp();
+    if (!setUp_) setUp();
     return column_;
 }
 
@@ -54,7 +29,7 @@ void Console::write(std::string_view text) {
         terminal_.write(text);
         return;
     }
-    writeOnScreen(text);
+    showOnScreen(text);
 }
 
 void Console::moveCursor(int rows, int column) {
@@ -74,13 +49,7 @@ void Console::repaint() {
     if (mode() == ScreenMode::stream) return;
     terminal_.clearScreen();
     column_ = 0;
-    std::string_view rest = printed_;
-    for (auto end = rest.find(lineEnd); end != std::string_view::npos; end = rest.find(lineEnd)) {
-        writeOnScreen(rest.substr(0, end));
-        endScreenLine();
-        rest.remove_prefix(end + lineEnd.size());
-    }
-    writeOnScreen(rest);
+    showOnScreen(printed_);
 }
 
 void Console::keep(std::string_view shown) {
@@ -88,20 +57,32 @@ void Console::keep(std::string_view shown) {
 }
 
 void Console::printOnScreen(std::string_view text, bool endsLine) {
+    if (mode() == ScreenMode::stream) {  // just settled
+        printText(text, endsLine);
+        return;
+    }
     printed_.append(text);
-    writeOnScreen(text);
+    showOnScreen(text);
     if (!endsLine) return;
     printed_.append(lineEnd);
     endScreenLine();
 }
 
-void Console::writeOnScreen(std::string_view text) {
-    if (text.empty()) return;
-    terminal_.write(text);
-    const int w = width();
-    column_ = static_cast<int>((static_cast<std::size_t>(column_) + text.size()) %
-                               static_cast<std::size_t>(w));
-    if (column_ == 0) terminal_.finishFullRow();
+void Console::showOnScreen(std::string_view text) {
+    for (;;) {
+        const std::size_t pieceEnd = text.find(lineEnd);
+        const std::string_view piece = text.substr(0, pieceEnd);
+        if (!piece.empty()) {
+            terminal_.write(piece);
+            const int w = width();
+            column_ = static_cast<int>((static_cast<std::size_t>(column_) + piece.size()) %
+                                       static_cast<std::size_t>(w));
+            if (column_ == 0) terminal_.finishFullRow();
+        }
+        if (pieceEnd == std::string_view::npos) return;
+        endScreenLine();
+        text.remove_prefix(pieceEnd + lineEnd.size());
+    }
 }
 
 void Console::endScreenLine() {

@@ -1,5 +1,7 @@
 #include "console/FieldReader.hpp"
 
+#include <algorithm>
+
 namespace roachlife {
 
 namespace {
@@ -32,19 +34,16 @@ bool consumedLineEnd(ByteSource& source, int byte) {
 void finishField(ByteSource& source) {
     const int byte = skipBlanks(source);
     if (byte == ByteSource::endOfInput || byte == comma || consumedLineEnd(source, byte)) return;
-    source.giveBack(byte);
+    source.giveBack();
 }
 
 }  // namespace
 
-int AnswerLine::next() {
-    if (readPosition_ >= bytes_.size()) return endOfInput;
-    return static_cast<unsigned char>(bytes_[readPosition_++]);
-}
-
-void AnswerLine::giveBack(int /*byte*/) {
-    // The byte handed back is always the one just read.
-    if (readPosition_ > 0) --readPosition_;
+bool AnswerLine::refill() {
+    if (windowSet_) return false;
+    windowSet_ = true;
+    setWindow(bytes_.data(), bytes_.data() + bytes_.size());
+    return !bytes_.empty();
 }
 
 std::string readField(ByteSource& source) {
@@ -66,7 +65,8 @@ std::string readField(ByteSource& source) {
         }
         byte = source.next();
     }
-    return field.substr(0, field.find('\0'));
+    field.erase(std::find(field.begin(), field.end(), '\0'), field.end());
+    return field;
 }
 
 }  // namespace roachlife

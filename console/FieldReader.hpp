@@ -3,39 +3,76 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace roachlife {
 
-// Where a field's bytes come from: a typed line or standard input.
+// Where a field's bytes come from: a typed line or standard input. The bytes at hand
+// are a window that next() reads without a call; the source fills it again only when
+// it runs out. Sources hold where their window points, so they are neither copied nor
+// moved as sources.
 class ByteSource {
 public:
     static constexpr int endOfInput = -1;
 
+    ByteSource() = default;
+    ByteSource(const ByteSource&) = delete;
+    ByteSource& operator=(const ByteSource&) = delete;
     virtual ~ByteSource() = default;
+
     // The next byte (0 to 255), or endOfInput.
-    virtual int next() = 0;
-    // Hands one byte back, so that the next call of next() returns it first.
-    virtual void giveBack(int byte) = 0;
+    int next() {
+        if (next_ == end_ && !refill()) return endOfInput;
+        return static_cast<unsigned char>(*next_++);
+    }
+    // Hands back the byte next() has just returned (not endOfInput), so that the next
+    // call of next() returns it again.
+    void giveBack() { --next_; }
     // Consumes the next byte if it is `byte`. A source that would have to wait for
     // that byte may decide when it reads next instead.
     virtual void skipIfNext(int byte) {
         const int next = this->next();
-        if (next != byte && next != endOfInput) giveBack(next);
+        if (next != byte && next != endOfInput) giveBack();
     }
+
+protected:
+    // Puts the next bytes in the window; false, with the window left empty, when
+    // there are none.
+    virtual bool refill() = 0;
+    void setWindow(const char* begin, const char* end) {
+        next_ = begin;
+        end_ = end;
+    }
+    bool windowEmpty() const { return next_ == end_; }
+
+private:
+    const char* next_ = nullptr;
+    const char* end_ = nullptr;
 };
 
-// The line typed at the latest console ask, read from a read position.
-class AnswerLine : public ByteSource {
+// The line typed at the latest console ask, read from its first byte.
+class AnswerLine final : public ByteSource {
 public:
     AnswerLine() = default;
     explicit AnswerLine(std::string bytes) : bytes_(std::move(bytes)) {}
+    // Replaces the line; the next read starts at the new line's first byte.
+    AnswerLine& operator=(AnswerLine&& other) noexcept {
+        bytes_ = std::move(other.bytes_);
+        windowSet_ = false;
+        setWindow(nullptr, nullptr);
+        return *this;
+    }
+    AnswerLine(AnswerLine&&) = delete;
+    AnswerLine(const AnswerLine&) = delete;
+    AnswerLine& operator=(const AnswerLine&) = delete;
+    ~AnswerLine() override = default;
 
-    int next() override;
-    void giveBack(int byte) override;
+protected:
+    bool refill() override;
 
 private:
     std::string bytes_;
-    std::size_t readPosition_ = 0;
+    bool windowSet_ = false;  // the whole line is the one window
 };
 
 // The longest field; a longer run of bytes is cut there.

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
+#include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "console/Key.hpp"
@@ -28,15 +29,20 @@ public:
     // whenever standard output is a screen, also while no keys are taken.
     virtual int screenWidth() = 0;
     // Queues bytes for standard output exactly as given. A screen update is queued whole
-    // and sent with one flush.
+    // and sent with one flush. The queue is sent when the bytes would overflow it.
     void write(std::string_view bytes) {
-        pending_.append(bytes);
-        if (pending_.size() >= flushThreshold) flush();
+        if (bytes.size() > static_cast<std::size_t>(queueLimit_ - queueEnd_)) {
+            writeOverflowing(bytes);
+            return;
+        }
+        // An empty view may hold no pointer at all, which memcpy must not get.
+        if (!bytes.empty()) std::memcpy(queueEnd_, bytes.data(), bytes.size());
+        queueEnd_ += bytes.size();
     }
     // Sends everything queued. Output that cannot be written is dropped silently.
     void flush() {
-        send(pending_);
-        pending_.clear();
+        send(std::string_view(queue_.get(), static_cast<std::size_t>(queueEnd_ - queue_.get())));
+        queueEnd_ = queue_.get();
     }
     // True once standard output is gone for good (its reader closed it).
     virtual bool outputLost() = 0;
@@ -79,8 +85,20 @@ protected:
     virtual void send(std::string_view bytes) = 0;
 
 private:
-    static constexpr std::size_t flushThreshold = std::size_t{64} * 1024;
-    std::string pending_;
+    void writeOverflowing(std::string_view bytes) {
+        flush();
+        if (bytes.size() > queueSize) {
+            send(bytes);
+        } else {
+            write(bytes);
+        }
+    }
+
+    static constexpr std::size_t queueSize = std::size_t{64} * 1024;
+    // Allocated once: every write is a bounds check and a copy.
+    std::unique_ptr<char[]> queue_ = std::make_unique<char[]>(queueSize);
+    char* queueEnd_ = queue_.get();  // the end of what is queued
+    char* const queueLimit_ = queue_.get() + queueSize;
 };
 
 Terminal& systemTerminal();

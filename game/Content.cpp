@@ -1,7 +1,9 @@
 #include "game/Content.hpp"
 
 #include <charconv>
+#include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace roachlife {
 
@@ -125,6 +127,22 @@ double decimalNumber(std::string_view text) {
     return value;
 }
 
+// Up to this many digits a whole number is exact in a double, so adding them up gives
+// what the general conversion would.
+constexpr std::size_t exactDigits = 15;
+
+// The value of a text that is nothing but a short run of digits, as every numeric cell
+// of the content is; nothing when the text is anything else.
+std::optional<double> plainWholeNumber(std::string_view text) {
+    if (text.empty() || text.size() > exactDigits) return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (!isDigit(c)) return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return static_cast<double>(value);
+}
+
 }  // namespace
 
 std::string_view ContentStream::nextItem() {
@@ -154,6 +172,7 @@ ContentTables loadContentTables(ContentStream& stream) {
 }
 
 double decimalValue(std::string_view text) {
+    if (const auto plain = plainWholeNumber(text)) return *plain;
     const std::size_t start = text.find_first_not_of(' ');
     if (start == std::string_view::npos) return 0.0;
     text.remove_prefix(start);

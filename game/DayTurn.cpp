@@ -1,5 +1,10 @@
 #include "game/DayTurn.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string_view>
+
 namespace roachlife {
 
 namespace {
@@ -15,6 +20,41 @@ constexpr int crowdingDraw = 2;
 constexpr int rollSides = 10;
 
 int row(float number) { return static_cast<int>(number); }
+
+// Fixed lines joined by their line ends when the program is compiled, to be printed as
+// one text: a scripted game is mostly the day's texts, and every text printed costs a
+// call and a copy of its own, so a run of fixed lines is best one text.
+template <std::size_t Size>
+struct JoinedLines {
+    std::array<char, Size> bytes;
+    constexpr operator std::string_view() const { return {bytes.data(), Size}; }
+};
+
+template <std::size_t... Sizes>
+consteval auto joinLines(const char (&... lines)[Sizes]) {
+    constexpr std::size_t lineEndSize = Console::lineEnd.size();
+    JoinedLines<((Sizes - 1) + ...) + (sizeof...(Sizes) - 1) * lineEndSize> joined{};
+    auto at = joined.bytes.begin();
+    bool first = true;
+    for (const std::string_view line : {std::string_view(lines, Sizes - 1)...}) {
+        if (!first) at = std::copy(Console::lineEnd.begin(), Console::lineEnd.end(), at);
+        first = false;
+        at = std::copy(line.begin(), line.end(), at);
+    }
+    return joined;
+}
+
+// The fixed texts of the morning report, which shows
+//     GOOD MORNING, ROACH.
+//     THERE ARE NOW <roachCount> ROACHES IN THE KITCHEN.
+//     YOUR HUNGER LEVEL IS <hunger>
+//     YOU HAVE MADE <trips> TRIPS FOR FOOD
+//     (an empty line)
+//     YOU ARE NOW <the place's name>
+constexpr auto morningOpening = joinLines("GOOD MORNING, ROACH.", "THERE ARE NOW");
+constexpr auto afterRoaches = joinLines(" ROACHES IN THE KITCHEN.", "YOUR HUNGER LEVEL IS");
+constexpr auto afterHunger = joinLines("", "YOU HAVE MADE");
+constexpr auto afterTrips = joinLines(" TRIPS FOR FOOD", "", "YOU ARE NOW ");
 
 class Day {
 public:
@@ -38,11 +78,8 @@ public:
 
 private:
     void say(std::string_view text) { game_.console.printText(text, true); }
-    void sayNumber(std::string_view before, float value, std::string_view after) {
-        game_.console.printText(before, false);
-        game_.console.printNumber(value, after.empty());
-        if (!after.empty()) say(after);
-    }
+    void print(std::string_view text) { game_.console.printText(text, false); }
+    void printNumber(float value) { game_.console.printNumber(value, false); }
     void sayName(std::string_view before, std::string_view name) {
         game_.console.printText(before, false);
         say(name);
@@ -51,12 +88,14 @@ private:
 
     void reportMorning() {
         game_.console.clearScreen();
-        say("GOOD MORNING, ROACH.");
-        sayNumber("THERE ARE NOW", life_.roachCount, " ROACHES IN THE KITCHEN.");
-        sayNumber("YOUR HUNGER LEVEL IS", life_.hunger, "");
-        sayNumber("YOU HAVE MADE", life_.trips, " TRIPS FOR FOOD");
-        game_.console.endLine();
-        sayName("YOU ARE NOW ", place_.name);
+        print(morningOpening);
+        printNumber(life_.roachCount);
+        print(afterRoaches);
+        printNumber(life_.hunger);
+        print(afterHunger);
+        printNumber(life_.trips);
+        print(afterTrips);
+        say(place_.name);
     }
 
     bool foodIsOffered() {

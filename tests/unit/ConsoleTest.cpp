@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <vector>
+
 #include "console/Console.hpp"
 #include "tests/support/FakeTerminal.hpp"
 
@@ -64,6 +67,43 @@ TEST(Console, OnAScreenAFullRowPutsTheCursorOnTheNextRow) {
     EXPECT_EQ(console.column(), 3);
     console.flush();
     EXPECT_EQ(terminal.output, "0123456789[full]0123456789ABCDEFGHIJ[full]XY\r\n[move -1,3]");
+}
+
+// A text that joins lines shows on a screen as its lines printed one by one would,
+// also where a piece fills a row or is empty.
+TEST(Console, OnAScreenATextWithLineEndsIsItsLinesOneByOne) {
+    struct Case {
+        std::string_view joined;
+        bool endsLine;
+        std::vector<std::string_view> lines;  // all but the last end their line
+    };
+    const Case cases[] = {
+        {"AB\r\nCD", false, {"AB", "CD"}},
+        {"0123456\r\nX", false, {"0123456", "X"}},  // the first piece fills the row
+        {"0123456789\r\nX", true, {"0123456789", "X", ""}},
+        {"\r\nABC", false, {"", "ABC"}},
+        {"ABC\r\n\r\nDEF ", false, {"ABC", "", "DEF "}},
+        {"ABCDEFGHIJKLMNO\r\n", false, {"ABCDEFGHIJKLMNO", ""}},
+    };
+    for (const Case& c : cases) {
+        FakeTerminal joinedTerminal;
+        FakeTerminal linesTerminal;
+        for (FakeTerminal* terminal : {&joinedTerminal, &linesTerminal}) {
+            terminal->screen = true;
+            terminal->width = 10;
+        }
+        Console joined(joinedTerminal);
+        Console lines(linesTerminal);
+        joined.printText("123", false);
+        lines.printText("123", false);
+        joined.printText(c.joined, c.endsLine);
+        for (std::size_t i = 0; i < c.lines.size(); ++i)
+            lines.printText(c.lines[i], i + 1 < c.lines.size());
+        EXPECT_EQ(joined.column(), lines.column()) << c.joined;
+        joined.flush();
+        lines.flush();
+        EXPECT_EQ(joinedTerminal.output, linesTerminal.output) << c.joined;
+    }
 }
 
 TEST(Console, StreamIgnoresWhatNeedsAScreen) {
