@@ -59,25 +59,23 @@ archive() {
     esac
 }
 
-step "the version"
-cmake --preset static --fresh >/dev/null
+step "the Linux game, linked statically"
+build_and_stage static
+# The version as CMake took it from the project, in the configuration just made.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/static/CMakeCache.txt)
 [ -n "$version" ] || fail "no project version in build/static/CMakeCache.txt"
 echo "roachlife $version"
-
-step "the Debian package"
-rm -f build/pkg/roachlife_*.deb
-make package MAINTAINER="${MAINTAINER:-}"
-cp build/pkg/roachlife_"$version"_*.deb "$dist/"
-
-step "the Linux game, linked statically"
-build_and_stage static
 name=roachlife-$version-linux-$linux
 mkdir "$stage/$name"
 cp "$stage/static/bin/roachlife" "$stage/$name/"
 cp man/roachlife.6 README.md LICENSE "$stage/$name/"
 file "$stage/$name/roachlife" | grep -q 'statically linked' || fail "the game is not static"
 archive "$name" "$name.tar.gz"
+
+step "the Debian package"
+rm -f build/pkg/roachlife_*.deb
+make package MAINTAINER="${MAINTAINER:-}"
+cp build/pkg/roachlife_"$version"_*.deb "$dist/"
 
 step "the Windows game"
 build_and_stage windows-release
