@@ -43,9 +43,10 @@ package:
 	cmake --build --preset package
 	cpack --preset package
 
-# Every release artifact and SHA256SUMS in build/dist/ (see packaging/dist.sh).
+# Every release artifact and SHA256SUMS in build/dist/ (see packaging/dist.sh). A
+# MAINTAINER given to make reaches the script in its environment, quotes and all.
 dist:
-	MAINTAINER='$(MAINTAINER)' bash packaging/dist.sh
+	bash packaging/dist.sh
 
 NO_CLANG_FORMAT = echo "clang-format is not installed; install it with: sudo apt-get install clang-format-14"; exit 1
 

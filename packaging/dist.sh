@@ -44,40 +44,54 @@ build_and_stage() {
 # The text file $1 copied to $2 with CR LF line ends.
 crlf() { sed 's/\r$//; s/$/\r/' "$1" >"$2"; }
 
+# The files under the directory $2 of $1, in the zip file $3, sorted and dated at
+# SOURCE_DATE_EPOCH. Python's zipfile, because libarchive's (cmake -E tar) also stores
+# each file's change time, the time of the build.
+zip_directory() {
+    python3 - "$@" <<'PY'
+import os, sys, time, zipfile
+stage, top, out = sys.argv[1:]
+stamp = time.gmtime(int(os.environ["SOURCE_DATE_EPOCH"]))[:6]
+files = sorted(os.path.relpath(os.path.join(where, name), stage)
+               for where, _, names in os.walk(os.path.join(stage, top)) for name in names)
+with zipfile.ZipFile(out, "w") as archive:
+    for name in files:
+        info = zipfile.ZipInfo(name, stamp)
+        info.compress_type = zipfile.ZIP_DEFLATED
+        info.external_attr = os.stat(os.path.join(stage, name)).st_mode << 16
+        with open(os.path.join(stage, name), "rb") as f:
+            archive.writestr(info, f.read(), compresslevel=9)
+PY
+}
+
 # A .tar.gz or .zip of the directory $stage/$1, as $dist/$2.
 archive() {
     local dir=$1 out=$PWD/$dist/$2
-    find "$stage/$dir" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
     case "$out" in
         *.tar.gz)
             tar -C "$stage" --sort=name --owner=0 --group=0 --numeric-owner \
                 --mtime="@$SOURCE_DATE_EPOCH" -cf - "$dir" | gzip -9 -n >"$out" ;;
-        *.zip)
-            (cd "$stage" && find "$dir" -type f | LC_ALL=C sort >files.txt &&
-                cmake -E tar cf "$out" --format=zip --mtime="$(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S UTC')" \
-                    --files-from=files.txt && rm files.txt) ;;
+        *.zip) zip_directory "$stage" "$dir" "$out" ;;
     esac
 }
 
-step "the version"
-cmake --preset static --fresh >/dev/null
+step "the Linux game, linked statically"
+build_and_stage static
+# The version as CMake took it from the project, in the configuration just made.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/static/CMakeCache.txt)
 [ -n "$version" ] || fail "no project version in build/static/CMakeCache.txt"
 echo "roachlife $version"
-
-step "the Debian package"
-rm -f build/pkg/roachlife_*.deb
-make package MAINTAINER="${MAINTAINER:-}"
-cp build/pkg/roachlife_"$version"_*.deb "$dist/"
-
-step "the Linux game, linked statically"
-build_and_stage static
 name=roachlife-$version-linux-$linux
 mkdir "$stage/$name"
 cp "$stage/static/bin/roachlife" "$stage/$name/"
 cp man/roachlife.6 README.md LICENSE "$stage/$name/"
 file "$stage/$name/roachlife" | grep -q 'statically linked' || fail "the game is not static"
 archive "$name" "$name.tar.gz"
+
+step "the Debian package"
+rm -f build/pkg/roachlife_*.deb
+make package MAINTAINER="${MAINTAINER:-}"
+cp build/pkg/roachlife_"$version"_*.deb "$dist/"
 
 step "the Windows game"
 build_and_stage windows-release

@@ -19,6 +19,7 @@ import subprocess
 import sys
 import tarfile
 import tempfile
+import time
 import unittest
 import zipfile
 
@@ -80,6 +81,39 @@ def elf_types(path):
 
 PT_DYNAMIC, PT_INTERP = 2, 3
 SHT_SYMTAB = 2
+
+
+def build_epoch():
+    """The time every file in the archives is dated at: SOURCE_DATE_EPOCH, as make dist
+    takes it, or else the last commit's."""
+    given = os.environ.get("SOURCE_DATE_EPOCH")
+    if given:
+        return int(given)
+    return int(subprocess.run(["git", "-C", REPO, "log", "-1", "--format=%ct"],
+                              capture_output=True, text=True, check=True).stdout)
+
+
+EXTENDED_TIMESTAMP = 0x5455  # a zip entry's extra field with its Unix times
+
+
+def extra_field_ids(extra):
+    ids = []
+    while len(extra) >= 4:
+        field, size = struct.unpack_from("<HH", extra)
+        ids.append(field)
+        extra = extra[4 + size:]
+    return ids
+
+
+def assert_dated_at_the_last_commit(test, archive):
+    """Every file of the zip archive is dated at build_epoch(), and carries no other
+    time (such as when it was built), so that the zip is the same at every build."""
+    stamp = time.gmtime(build_epoch())[:6]
+    for info in archive.infolist():
+        test.assertEqual(info.date_time, stamp, "the date of " + info.filename)
+        test.assertNotIn(EXTENDED_TIMESTAMP, extra_field_ids(info.extra),
+                         "expected no Unix times in the zip entry of %s, saw %r"
+                         % (info.filename, info.extra))
 
 
 def play_two_lives(game):
@@ -231,6 +265,7 @@ class LinuxArchive(unittest.TestCase):
                         self.name + "/LICENSE": 0o644}
             self.assertEqual({n: m.mode for n, m in members.items()}, expected)
             self.assertEqual({(m.uid, m.gid) for m in members.values()}, {(0, 0)})
+            self.assertEqual({m.mtime for m in members.values()}, {build_epoch()}, "dates")
             for inside, source in (("README.md", "README.md"), ("LICENSE", "LICENSE"),
                                    ("roachlife.6", "man/roachlife.6")):
                 self.assertEqual(tar.extractfile(self.name + "/" + inside).read(),
@@ -270,6 +305,7 @@ class WindowsArchive(unittest.TestCase):
                 self.assertEqual(data, with_crlf(repo_file(source)), inside)
                 self.assertNotRegex(data, rb"[^\r]\n", inside + " has a line end without CR")
             exe = archive.read(self.name + "/roachlife.exe")
+            assert_dated_at_the_last_commit(self, archive)
         self.assertEqual(exe[:2], b"MZ", "roachlife.exe is not an MZ executable")
         pe, = struct.unpack_from("<I", exe, 0x3C)
         self.assertEqual(exe[pe:pe + 4], b"PE\0\0", "roachlife.exe has no PE header")
@@ -295,6 +331,7 @@ class WebArtifacts(unittest.TestCase):
         expected.setdefault(self.name + "/LICENSE.txt", repo_file("LICENSE"))
         with zipfile.ZipFile(artifact(self.name + ".zip")) as archive:
             seen = {name: archive.read(name) for name in archive.namelist()}
+            assert_dated_at_the_last_commit(self, archive)
         self.assertEqual(sorted(seen), sorted(expected), "the web zip's files")
         for name, data in expected.items():
             self.assertEqual(seen[name], data, name)

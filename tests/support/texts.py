@@ -10,20 +10,11 @@ import re
 
 CRLF = b"\r\n"
 
-# The first day is the same in every game: the roach starts in the wall, where there
-# is no food, and the day ends at the pause.
-FIRST_DAY_LINES = (
-    "GOOD MORNING, ROACH.",
-    "THERE ARE NOW 2 ROACHES IN THE KITCHEN.",
-    "YOUR HUNGER LEVEL IS 10",
-    "YOU HAVE MADE 0 TRIPS FOR FOOD",
-    "",
-    "YOU ARE NOW INSIDE WALL",
-    "THERE'S NOTHING TO EAT HERE.",
-    "YOU CRAWL ON, ENDLESSLY SEARCHING FOR FOOD.",
-    "PRESS RETURN TO CONTINUE",
-)
-FIRST_DAY = b"".join(line.encode("ascii") + CRLF for line in FIRST_DAY_LINES)
+
+def line(text: str) -> bytes:
+    """A text as the game writes it on a stream: ASCII, ended by CR LF."""
+    return text.encode("ascii") + CRLF
+
 
 # The questions the game asks, each on its own line right above the answer.
 PAUSE = "PRESS RETURN TO CONTINUE"
@@ -35,6 +26,22 @@ FAREWELL = "BYE-BYE ROACH!"
 CRAWL_ON = "YOU CRAWL ON, ENDLESSLY SEARCHING FOR FOOD."
 NOTHING_HERE = "THERE'S NOTHING TO EAT HERE."
 LIFE_OVER = "YOUR LIFE AS A COCKROACH IS OVER."
+
+# The first day is the same in every game: the roach starts in the wall, where there
+# is no food, and the day ends at the pause.
+FIRST_DAY_LINES = (
+    "GOOD MORNING, ROACH.",
+    "THERE ARE NOW 2 ROACHES IN THE KITCHEN.",
+    "YOUR HUNGER LEVEL IS 10",
+    "YOU HAVE MADE 0 TRIPS FOR FOOD",
+    "",
+    "YOU ARE NOW INSIDE WALL",
+    NOTHING_HERE,
+    CRAWL_ON,
+    PAUSE,
+)
+FIRST_DAY = b"".join(line(text) for text in FIRST_DAY_LINES)
+
 # The first line after a yes to the food: a meal or an encounter.
 ATE_PREFIXES = ("QUICKLY, YOU DEVOUR THE ", "YOU STOP TO EAT THE ")
 ESCAPE_LINES = ("USING THE ABILITIES DEVELOPED BY YOUR KIND",
@@ -68,14 +75,10 @@ def rating(trips: int) -> str:
 def declining_life_ending(trips: int = 9) -> bytes:
     """What a stream shows at the end of a life that died of hunger, up to the
     replay question."""
-    return (
-        b"YOU DIED OF HUNGER\r\n"
-        b"YOUR LIFE AS A COCKROACH IS OVER.\r\n"
-        b"BUT YOUR SPECIES WILL LIVE ON FOREVER.\r\n"
-        b"YOU LASTED %d TRIPS\r\n"
-        b"YOU ARE A NOT VERY SMART ROACH.\r\n"
-        b"WOULD YOU LIKE TO PLAY AGAIN? Y/N\r\n" % trips
-    )
+    return b"".join(line(text) for text in (
+        "YOU DIED OF HUNGER", LIFE_OVER, "BUT YOUR SPECIES WILL LIVE ON FOREVER.",
+        "YOU LASTED %d TRIPS" % trips, "YOU ARE A %s ROACH." % rating(trips),
+        REPLAY_QUESTION))
 
 
 MORNING_RE = re.compile(
@@ -119,8 +122,3 @@ LINE_RES = [re.compile(pattern) for pattern in (
     r"WOULD YOU LIKE TO PLAY AGAIN\? Y/N",
     r"BYE-BYE ROACH!",
 )]
-
-
-def line(text: str) -> bytes:
-    """A text as the game writes it on a stream: ASCII, ended by CR LF."""
-    return text.encode("ascii") + CRLF
