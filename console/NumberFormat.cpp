@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "console/DecimalConversion.hpp"
+
 namespace roachlife {
 
 namespace {
@@ -28,11 +30,7 @@ std::string formatNumber(float value) {
         return std::string(digits.data(), end);
     }
     // General format drops the zeros at the end of a fraction and a point left alone.
-    std::array<char, 32> digits{};
-    auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(),
-                                      static_cast<double>(value), std::chars_format::general,
-                                      significantDigits);
-    std::string text(digits.data(), error == std::errc{} ? end : digits.data());
+    std::string text = generalNotation(static_cast<double>(value), significantDigits);
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (text.empty() || text.front() != '-') text.insert(text.begin(), ' ');
     return text;
