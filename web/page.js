@@ -20,6 +20,9 @@
     fontFamily: '"DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace',
     fontSize: window.innerWidth <= narrowWidth ? 13 : 16,
     scrollback: 1000,
+    // On a resize the game redraws its line where a terminal that rewraps every row,
+    // the cursor's too, has put it (as tmux and most terminals do).
+    reflowCursorLine: true,
     theme: { background: '#0c0f0c', foreground: '#d6e6d0', cursor: '#d6e6d0' },
   });
   var fit = new FitAddon.FitAddon();
