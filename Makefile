@@ -32,6 +32,8 @@ bench:
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench
 	python3 bench/run.py --game build/bench/roachlife --one-line build/bench/bench/roachlife_bench_one_line
+	$(MAKE) web
+	/usr/bin/python3 bench/web.py
 
 # build/pkg/roachlife_<version>_<arch>.deb, installing to /usr/games.
 package:

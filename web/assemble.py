@@ -68,7 +68,7 @@ def build_single(site: Path, page: Path, single: Path) -> None:
     icon = base64.b64encode((site / "favicon.svg").read_bytes()).decode("ascii")
     html = html.replace('href="favicon.svg"', 'href="data:image/svg+xml;base64,' + icon + '"')
     html, styles = re.subn(r'<link rel="stylesheet" href="([^"]+)">', style, html)
-    html, scripts = re.subn(r'<script src="([^"]+)"></script>', script, html)
+    html, scripts = re.subn(r'<script (?:(?:defer|async) )?src="([^"]+)"></script>', script, html)
     if styles != 2 or scripts != 4:
         raise SystemExit(f"index.html: expected 2 style sheets and 4 scripts, found {styles} and {scripts}")
     single.write_text(html, encoding="utf-8")

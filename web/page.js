@@ -1,7 +1,11 @@
 // The page around the game: an xterm.js terminal that fills the window, and the object
 // (Module.roachlifePage) through which the game's WebAssembly program writes to it and
-// waits for its keys. Runs before roachlife.js, so that keys typed while the program
-// still loads are kept for its first question.
+// waits for its keys.
+//
+// This script runs first, in the head, and only sets things up: the program
+// (roachlife.js, loaded async) compiles while xterm.js loads, the terminal is made once
+// the document is parsed, and main starts when both are ready. Keys typed on the
+// terminal before that wait for the game's first question.
 (function () {
   'use strict';
 
@@ -10,26 +14,8 @@
   var bellFlashMs = 120;
   var narrowWidth = 480; // px: a phone held upright gets a smaller font
 
-  var holder = document.getElementById('terminal');
-  var status = document.getElementById('status');
-  var again = document.getElementById('again');
-  var reader = document.getElementById('reader');
-
-  var term = new Terminal({
-    cursorBlink: true,
-    fontFamily: '"DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace',
-    fontSize: window.innerWidth <= narrowWidth ? 13 : 16,
-    scrollback: 1000,
-    // On a resize the game redraws its line where a terminal that rewraps every row,
-    // the cursor's too, has put it (as tmux and most terminals do).
-    reflowCursorLine: true,
-    theme: { background: '#0c0f0c', foreground: '#d6e6d0', cursor: '#d6e6d0' },
-  });
-  var fit = new FitAddon.FitAddon();
-  term.loadAddon(fit);
-  term.open(holder);
-  fit.fit();
-  term.focus();
+  var term = null;
+  var holder, status, again;
 
   // ---- Input: typed bytes and resizes, in order, until the game takes them.
   var pending = [];
@@ -46,28 +32,11 @@
     }
   }
 
-  function nextInput() {
-    if (pending.length) return Promise.resolve(pending.shift());
-    return new Promise(function (resolve) {
-      taker = resolve;
-    });
-  }
-
-  term.onData(function (data) {
-    unlockSound();
-    deliver(encoder.encode(data));
-  });
-  term.onResize(function () {
-    deliver('resize');
-  });
-  if (window.ResizeObserver) {
-    new ResizeObserver(function () {
-      fit.fit();
-    }).observe(holder);
-  } else {
-    window.addEventListener('resize', function () {
-      fit.fit();
-    });
+  // Hands the next input to take(), at once if there is one (no promise: a key's echo
+  // should not wait for more turns of the event loop than it must).
+  function nextInput(take) {
+    if (pending.length) take(pending.shift());
+    else taker = take;
   }
 
   // ---- The beep: a tone through Web Audio, which a browser only allows once the player
@@ -99,56 +68,102 @@
     oscillator.stop(audio.currentTime + beepSeconds);
   }
 
-  term.onBell(function () {
+  function bell() {
     tone();
     holder.classList.add('bell');
     setTimeout(function () {
       holder.classList.remove('bell');
     }, bellFlashMs);
-  });
+  }
 
-  // ---- The screen-reader mode of xterm.js, on a visible toggle.
-  reader.addEventListener('click', function () {
-    var on = !term.options.screenReaderMode;
-    term.options.screenReaderMode = on;
-    reader.setAttribute('aria-pressed', String(on));
-    reader.textContent = 'Screen reader mode: ' + (on ? 'on' : 'off');
-    term.focus();
-  });
-
-  // Keys only reach the game while the terminal has the focus: say so when it has not.
+  // ---- The game's state, as the status line shows it.
   var playing = false;
   var over = false;
-  function showFocus() {
-    if (playing && !over) {
-      status.textContent = document.activeElement === term.textarea ? '' : 'Click the terminal to type.';
-    }
-  }
-  term.textarea.addEventListener('focus', showFocus);
-  term.textarea.addEventListener('blur', showFocus);
-  holder.addEventListener('click', function () {
-    term.focus();
-  });
-
-  // ---- The end of the game.
   var finished;
   var exited = new Promise(function (resolve) {
     finished = resolve;
   });
 
+  // Keys only reach the game while the terminal has the focus: say so when it has not.
+  function showFocus() {
+    if (playing && !over) {
+      status.textContent =
+        document.activeElement === term.textarea ? '' : 'Click the terminal to type.';
+    }
+  }
+
   function end(code) {
     if (over) return;
     over = true;
-    status.textContent = 'The game is over.';
+    status.textContent = code === 0 ? 'The game is over.' : 'The game stopped on an error.';
     again.hidden = false;
     again.focus();
     finished(code);
   }
-  again.addEventListener('click', function () {
-    location.reload();
+
+  // ---- The terminal, once the document (and with it xterm.js) is there.
+  var terminalMade;
+  var terminalReady = new Promise(function (resolve) {
+    terminalMade = resolve;
   });
 
-  window.roachlife = { terminal: term, exited: exited };
+  function makeTerminal() {
+    holder = document.getElementById('terminal');
+    status = document.getElementById('status');
+    again = document.getElementById('again');
+    var reader = document.getElementById('reader');
+
+    term = new Terminal({
+      cursorBlink: true,
+      fontFamily: '"DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace',
+      fontSize: window.innerWidth <= narrowWidth ? 13 : 16,
+      scrollback: 1000,
+      // On a resize the game redraws its line where a terminal that rewraps every row,
+      // the cursor's too, has put it (as tmux and most terminals do).
+      reflowCursorLine: true,
+      theme: { background: '#0c0f0c', foreground: '#d6e6d0', cursor: '#d6e6d0' },
+    });
+    var fit = new FitAddon.FitAddon();
+    term.loadAddon(fit);
+    term.open(holder);
+    fit.fit();
+    term.focus();
+    window.roachlife.terminal = term;
+
+    term.onData(function (data) {
+      unlockSound();
+      deliver(encoder.encode(data));
+    });
+    term.onResize(function () {
+      deliver('resize');
+    });
+    new ResizeObserver(function () {
+      fit.fit();
+    }).observe(holder);
+    term.onBell(bell);
+
+    // xterm.js's screen-reader mode, on a visible toggle.
+    reader.addEventListener('click', function () {
+      var on = !term.options.screenReaderMode;
+      term.options.screenReaderMode = on;
+      reader.setAttribute('aria-pressed', String(on));
+      reader.textContent = 'Screen reader mode: ' + (on ? 'on' : 'off');
+      term.focus();
+    });
+    term.textarea.addEventListener('focus', showFocus);
+    term.textarea.addEventListener('blur', showFocus);
+    holder.addEventListener('click', function () {
+      term.focus();
+    });
+    again.addEventListener('click', function () {
+      location.reload();
+    });
+    terminalMade();
+  }
+
+  document.addEventListener('DOMContentLoaded', makeTerminal);
+
+  window.roachlife = { terminal: null, exited: exited };
 
   window.Module = {
     roachlifePage: {
@@ -160,11 +175,14 @@
       },
       nextInput: nextInput,
     },
-    // main, started as an async call: its promise settles when the game has ended.
+    // main, started as an async call once the terminal is there too: its promise
+    // settles when the game has ended.
     onRuntimeInitialized: function () {
-      playing = true;
-      showFocus();
-      Module.ccall('main', 'number', [], [], { async: true }).then(end, function () {
+      terminalReady.then(function () {
+        playing = true;
+        showFocus();
+        return Module.ccall('main', 'number', [], [], { async: true });
+      }).then(end, function () {
         end(1);
       });
     },
@@ -172,10 +190,9 @@
     // ExitStatus that Emscripten would throw after a wait.
     quit: end,
     onAbort: function () {
-      over = true;
-      status.textContent = 'The game stopped on an internal error.';
-      again.hidden = false;
-      finished(1);
+      terminalReady.then(function () {
+        end(1);
+      });
     },
   };
 })();

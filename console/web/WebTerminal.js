@@ -4,8 +4,9 @@
 // object as Module.roachlifePage before the program starts:
 //   write(bytes)    shows a Uint8Array of output on the terminal
 //   width()         the terminal's column count
-//   nextInput()     a promise of the next input: a Uint8Array of typed bytes (whole
-//                   keys, as the terminal sends them), or the string 'resize'
+//   nextInput(take) calls take(input) with the next input, at once if there is one: a
+//                   Uint8Array of typed bytes (whole keys, as the terminal sends them),
+//                   or the string 'resize'
 // Under node standard input and output are plain byte streams, read and written
 // synchronously, so that a piped game runs without waiting on the event loop.
 mergeInto(LibraryManager.library, {
@@ -75,7 +76,7 @@ mergeInto(LibraryManager.library, {
         wakeUp(count);
       };
       if (roachlifeIo.rest) hand(roachlifeIo.rest);
-      else Module['roachlifePage'].nextInput().then(hand);
+      else Module['roachlifePage'].nextInput(hand);
     });
   },
 

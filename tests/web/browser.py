@@ -53,8 +53,8 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 class Server:
     """The site on a free port of 127.0.0.1, in a thread of its own."""
 
-    def __init__(self, directory=SITE):
-        handler = functools.partial(QuietHandler, directory=str(directory))
+    def __init__(self, directory=SITE, handler_class=QuietHandler):
+        handler = functools.partial(handler_class, directory=str(directory))
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
