@@ -85,7 +85,7 @@ WEB_PORT ?= 8000
 
 web:
 	cmake -S . -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	    -DCMAKE_TOOLCHAIN_FILE=$(EMSCRIPTEN_TOOLCHAIN) >/dev/null
+	    -DCMAKE_TOOLCHAIN_FILE=$(EMSCRIPTEN_TOOLCHAIN) -DROACHLIFE_WERROR=$(if $(CI),ON,OFF) >/dev/null
 	cmake --build build/web
 
 # The site on this machine only; WEB_PORT=0 takes any free port.

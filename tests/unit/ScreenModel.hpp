@@ -12,7 +12,8 @@ namespace roachlife::fakes {
 // read what a player would see and where the cursor stands.
 class ScreenModel : public EditorScreen {
 public:
-    ScreenModel(int columns, int rows) : columns_(columns), cells_(rows, blankRow()) {}
+    ScreenModel(int columns, int rows)
+        : columns_(columns), cells_(static_cast<std::size_t>(rows), blankRow()) {}
 
     int row = 0;
     int col = 0;
