@@ -10,7 +10,8 @@ headless chromium (Debian's, through chromium-driver) over a loopback server:
   * the transfer size of the page, gzipped, file by file;
   * navigation to the first screen (the game's first prompt parsed by the terminal;
     the echo page's own prompt), with the HTTP cache off, interleaved, median;
-  * key event to the terminal's write of its echo, key by key, median and mean;
+  * key event to the terminal's write of its echo, key by key, in interleaved rounds,
+    median and mean (the first key of a round also starts the page's audio);
   * the distinct generator seeds over many page loads, each worked out from the
     places and foods of the first mornings (every food declined).
 
@@ -172,7 +173,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--site", type=Path, default=browser.SITE)
     parser.add_argument("--loads", type=int, default=21, help="pairs of page loads")
-    parser.add_argument("--keys", type=int, default=60)
+    parser.add_argument("--keys", type=int, default=30, help="keys typed in each round")
+    parser.add_argument("--rounds", type=int, default=6, help="pairs of echo rounds")
     parser.add_argument("--seed-loads", type=int, default=50)
     parser.add_argument("--days", type=int, default=7, help="mornings read for each seed")
     args = parser.parse_args()
@@ -200,9 +202,12 @@ def main():
                 for url, into in order if i % 2 == 0 else reversed(order):
                     into.append(first_screen(driver, url))
 
-            log("keystroke to echo, %d keys on each page" % args.keys)
-            game_echo = echo_times(driver, game_url, args.keys)
-            echo_echo = echo_times(driver, echo_url, args.keys)
+            log("keystroke to echo, %d rounds of %d keys on each page" % (args.rounds, args.keys))
+            game_echo, echo_echo = [], []
+            for i in range(args.rounds):
+                order = [(game_url, game_echo), (echo_url, echo_echo)]
+                for url, into in order if i % 2 == 0 else reversed(order):
+                    into.extend(echo_times(driver, url, args.keys))
 
             driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": False})
             log("seeds over %d page loads" % args.seed_loads)

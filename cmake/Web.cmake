@@ -15,8 +15,12 @@ foreach(library ${webLibraries})
     target_link_options(roachlife_core INTERFACE "SHELL:--js-library ${library}")
 endforeach()
 set_property(TARGET roachlife_core APPEND PROPERTY INTERFACE_LINK_DEPENDS ${webLibraries})
+# Only the game's own functions can be on the stack while it waits (the standard
+# library never calls back into them), so only they are instrumented: the rest runs at
+# full speed.
 target_link_options(roachlife_core INTERFACE -sASYNCIFY
     "-sASYNCIFY_IMPORTS=['roachlife_web_wait_keys','roachlife_web_beep']"
+    "-sASYNCIFY_ONLY=['main','roachlife::*']"
     -sALLOW_MEMORY_GROWTH=1)
 # The stream program: `node build/web/roachlife-node.js < answers > out`.
 set_target_properties(roachlife PROPERTIES OUTPUT_NAME roachlife-node)
