@@ -3,7 +3,7 @@
 PRESET ?= $(if $(CI),ci,dev)
 
 .PHONY: play build test clean bench package dist format format-check tidy compile-commands \
-        asan fuzz reliability
+        asan fuzz reliability web web-serve web-test
 
 # The game alone, optimised (build/release): CMake, Ninja and a C++20 compiler are enough.
 play:
@@ -34,6 +34,8 @@ bench:
 	cmake --build --preset bench
 	python3 bench/run.py --game build/bench/roachlife --one-line build/bench/bench/roachlife_bench_one_line \
 	    --reply build/bench/bench/roachlife_bench_reply
+	$(MAKE) web
+	/usr/bin/python3 bench/web.py
 
 # build/pkg/roachlife_<version>_<arch>.deb, installing to /usr/games, configured afresh
 # so that MAINTAINER="Name <address>" (or, without it, the default) always holds.
@@ -84,3 +86,25 @@ fuzz:
 # Both, as CI runs them.
 reliability:
 	bash .ci/reliability.sh
+
+# ---- The web edition (cmake/Web.cmake), built with Debian's Emscripten into build/web:
+# site/ for any static host, roachlife.html to open from disk, roachlife-node.js for node.
+EMSCRIPTEN_TOOLCHAIN ?= /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
+WEB_PORT ?= 8000
+
+web:
+	cmake -S . -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	    -DCMAKE_TOOLCHAIN_FILE=$(EMSCRIPTEN_TOOLCHAIN) -DROACHLIFE_WERROR=$(if $(CI),ON,OFF) >/dev/null
+	cmake --build build/web
+
+# The site on this machine only; WEB_PORT=0 takes any free port.
+web-serve: web
+	@echo "roachlife: serving build/web/site on 127.0.0.1 (Ctrl+C stops it)"
+	python3 -m http.server --bind 127.0.0.1 --directory build/web/site $(WEB_PORT)
+
+# The unit tests under node, the node game against the Linux game, and the page in
+# headless chromium (Debian's python3 has selenium).
+web-test: web build
+	ctest --test-dir build/web --output-on-failure -j 8
+	ROACHLIFE_BIN=$(CURDIR)/build/$(PRESET)/roachlife /usr/bin/python3 tests/web/test_node_stream.py
+	/usr/bin/python3 tests/web/test_page.py

@@ -1,9 +1,10 @@
 #include "game/Content.hpp"
 
-#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <optional>
+
+#include "console/DecimalConversion.hpp"
 
 namespace roachlife {
 
@@ -111,20 +112,7 @@ double decimalNumber(std::string_view text) {
         if (exponentEnd > exponentStart) end = exponentEnd;
     }
 
-    // from_chars wants no '+' and knows only 'e' as the exponent marker.
-    const std::size_t begin = text[0] == '+' ? 1 : 0;
-    std::string number(text.substr(begin, end - begin));
-    for (char& c : number)
-        if (isExponentMarker(c)) c = 'e';
-    double value = 0.0;
-    const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (result.ec == std::errc::result_out_of_range) {
-        // Too large or too small for a double; only a negative exponent makes one that small.
-        const double magnitude =
-            number.find("e-") == std::string::npos ? std::numeric_limits<double>::infinity() : 0.0;
-        return number[0] == '-' ? -magnitude : magnitude;
-    }
-    return value;
+    return nearestDouble(text.substr(0, end));
 }
 
 // Up to this many digits a whole number is exact in a double, so adding them up gives

@@ -1,8 +1,7 @@
 #include "random/GameRandom.hpp"
 
-#include <bit>
-
 #include "random/Clock.hpp"
+#include "random/DoubleBits.hpp"
 
 namespace roachlife {
 
@@ -28,7 +27,7 @@ void GameRandom::seedFromClock() { seedFrom(clockSeconds()); }
 void GameRandom::seedFrom(double seconds) {
     // The upper half of the bit pattern holds the sign, the exponent and the leading
     // fraction bits: enough to tell readings apart, the same on every platform.
-    const auto high = static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(seconds) >> 32);
+    const auto high = static_cast<std::uint32_t>(bitsOf(seconds) >> 32);
     const std::uint32_t mixed = (high >> 16) ^ (high & 0xFFFF);
     constexpr std::uint32_t keptBits = 0xFF;
     state_ = (mixed << 8) | (state_ & keptBits);

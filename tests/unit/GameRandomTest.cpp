@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "random/Clock.hpp"
+#include "random/DoubleBits.hpp"
 
 namespace roachlife {
 namespace {
@@ -56,7 +56,8 @@ TEST(GameRandomSequence, FullPeriodVisitsEveryStateOnceAndNeverReachesOne) {
         highest = std::max(highest, random.nextUniform());
         ++visits[random.state()];
     }
-    EXPECT_TRUE(std::ranges::all_of(visits, [](std::uint8_t count) { return count == 1; }));
+    EXPECT_TRUE(
+        std::all_of(visits.begin(), visits.end(), [](std::uint8_t count) { return count == 1; }));
     EXPECT_LT(highest, 1.0);
     EXPECT_EQ(random.state(), start);
 }
@@ -112,8 +113,8 @@ TEST(GameRandomSeed, AnyReadingFromTheFixedStateFixesTheLowBytesThatFollow) {
 
 TEST(GameRandomSeed, OnlyTheUpperThirtyTwoBitsOfTheReadingCount) {
     for (double seconds : {0.5, 1000.0, 123456.789}) {
-        const auto bits = std::bit_cast<std::uint64_t>(seconds);
-        const double sameUpperHalf = std::bit_cast<double>(bits ^ 0xFFFFFFFFU);
+        const auto bits = bitsOf(seconds);
+        const double sameUpperHalf = doubleOf(bits ^ 0xFFFFFFFFU);
         GameRandom a;
         GameRandom b;
         a.seedFrom(seconds);

@@ -42,7 +42,8 @@ struct Session {
 
     // Feeds keys; true if one of them finished the line.
     bool press(const std::vector<Key>& keys) {
-        return std::ranges::any_of(keys, [this](Key key) { return editor->handle(key); });
+        return std::any_of(keys.begin(), keys.end(),
+                           [this](Key key) { return editor->handle(key); });
     }
     bool type(std::string_view text) {
         std::vector<Key> keys;

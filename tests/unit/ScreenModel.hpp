@@ -13,7 +13,8 @@ namespace roachlife::fakes {
 // (print, endLine) is kept for a repaint, as the console keeps it.
 class ScreenModel : public EditorScreen {
 public:
-    ScreenModel(int columns, int rows) : columns_(columns), cells_(rows, blankRow()) {}
+    ScreenModel(int columns, int rows)
+        : columns_(columns), cells_(static_cast<std::size_t>(rows), blankRow()) {}
 
     int row = 0;
     int col = 0;

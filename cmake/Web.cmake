@@ -1,0 +1,68 @@
+# The web edition (an Emscripten build, `make web`):
+#   build/web/roachlife-node.js   the game as a stream program for node, its .wasm inside
+#   build/web/site/               the page: index.html, roachlife.js and .wasm, xterm.js,
+#                                 the style sheets and the favicon, for any static host
+#   build/web/roachlife.html      the same page as one file, to open from disk
+# Waiting for a key suspends the program with Asyncify, so the page's event loop runs
+# meanwhile without a worker or any special headers from the server.
+
+# emcc's JavaScript passes need Debian's acorn, which node does not find by itself.
+set(ROACHLIFE_NODE_PATH /usr/share/nodejs CACHE PATH "Where node finds acorn for emcc")
+set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "env NODE_PATH=${ROACHLIFE_NODE_PATH}")
+
+set(webLibraries ${CMAKE_SOURCE_DIR}/console/web/WebTerminal.js ${CMAKE_SOURCE_DIR}/random/ClockWeb.js)
+foreach(library ${webLibraries})
+    target_link_options(roachlife_core INTERFACE "SHELL:--js-library ${library}")
+endforeach()
+set_property(TARGET roachlife_core APPEND PROPERTY INTERFACE_LINK_DEPENDS ${webLibraries})
+# Only the game's own functions can be on the stack while it waits (the standard
+# library never calls back into them), so only they are instrumented: the rest runs at
+# full speed.
+target_link_options(roachlife_core INTERFACE -sASYNCIFY
+    "-sASYNCIFY_IMPORTS=['roachlife_web_wait_keys','roachlife_web_beep']"
+    "-sASYNCIFY_ONLY=['main','roachlife::*']"
+    -sALLOW_MEMORY_GROWTH=1)
+# The stream program: `node build/web/roachlife-node.js < answers > out`.
+set_target_properties(roachlife PROPERTIES OUTPUT_NAME roachlife-node)
+target_link_options(roachlife PRIVATE -sENVIRONMENT=node -sSINGLE_FILE=1 -sEXIT_RUNTIME=1)
+
+# The page's program, and the same with its .wasm inside for the single file.
+add_executable(roachlife_page game/main.cpp)
+add_executable(roachlife_single game/main.cpp)
+foreach(page roachlife_page roachlife_single)
+    target_link_libraries(${page} PRIVATE roachlife_core roachlife_warnings)
+    # The page starts main itself, as an async call whose promise tells when the game
+    # has ended: main returns only after many waits, long after the first call unwound.
+    target_link_options(${page} PRIVATE -sENVIRONMENT=web -sINVOKE_RUN=0
+        "-sEXPORTED_RUNTIME_METHODS=['ccall']")
+endforeach()
+set_target_properties(roachlife_page PROPERTIES OUTPUT_NAME roachlife
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/page)
+set_target_properties(roachlife_single PROPERTIES OUTPUT_NAME roachlife-single
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/page)
+target_link_options(roachlife_single PRIVATE -sSINGLE_FILE=1)
+
+# xterm.js and its fit add-on, as the committed package-lock.json pins them; installed in
+# the build folder, with no package's install scripts run.
+set(npmFolder ${CMAKE_BINARY_DIR}/npm)
+set(npmStamp ${npmFolder}/node_modules/.package-lock.json)
+add_custom_command(OUTPUT ${npmStamp}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${npmFolder}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/package.json
+            ${CMAKE_SOURCE_DIR}/web/package-lock.json ${npmFolder}
+    COMMAND npm ci --ignore-scripts --no-audit --no-fund --loglevel=error
+    WORKING_DIRECTORY ${npmFolder}
+    DEPENDS ${CMAKE_SOURCE_DIR}/web/package.json ${CMAKE_SOURCE_DIR}/web/package-lock.json
+    COMMENT "Installing xterm.js with npm ci")
+
+# build/web/site/ and build/web/roachlife.html.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+file(GLOB pageSources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.html ${CMAKE_SOURCE_DIR}/web/*.css
+     ${CMAKE_SOURCE_DIR}/web/*.js ${CMAKE_SOURCE_DIR}/web/*.svg)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/site/index.html ${CMAKE_BINARY_DIR}/roachlife.html
+    COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/web/assemble.py --page ${CMAKE_BINARY_DIR}/page
+            --xterm ${npmFolder}/node_modules --out ${CMAKE_BINARY_DIR}
+    DEPENDS ${CMAKE_SOURCE_DIR}/web/assemble.py ${pageSources} ${npmStamp}
+            roachlife_page roachlife_single
+    COMMENT "Putting the page together in build/web/site and build/web/roachlife.html")
+add_custom_target(roachlife_site ALL DEPENDS ${CMAKE_BINARY_DIR}/site/index.html)

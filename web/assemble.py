@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""Puts the web edition together from the built program and the page's files.
+
+    assemble.py --page DIR --xterm DIR --out DIR
+
+  DIR/site/         index.html with its files beside it, for any static host
+  DIR/roachlife.html  the same page as one file: style sheets, scripts, the program
+                    (with its .wasm inside) and the favicon written into it, so that it
+                    plays when opened from disk
+
+--page is where the build put roachlife.js, roachlife.wasm and roachlife-single.js;
+--xterm is the node_modules folder that `npm ci` filled.
+"""
+
+import argparse
+import base64
+import re
+import shutil
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+
+# The site's files: name in the site, and where it comes from (the page's folder, the
+# npm packages or the build).
+PAGE_FILES = ("index.html", "page.css", "page.js", "favicon.svg")
+XTERM_FILES = {"xterm.js": "@xterm/xterm/lib/xterm.js",
+               "xterm.css": "@xterm/xterm/css/xterm.css",
+               "addon-fit.js": "@xterm/addon-fit/lib/addon-fit.js"}
+PROGRAM_FILES = ("roachlife.js", "roachlife.wasm")
+
+# A source map that is not shipped would only be asked for in vain.
+SOURCE_MAP = re.compile(rb"\n//# sourceMappingURL=\S+\s*$")
+
+
+def without_source_map(data: bytes) -> bytes:
+    return SOURCE_MAP.sub(b"\n", data)
+
+
+def build_site(page: Path, xterm: Path, site: Path) -> None:
+    if site.exists():
+        shutil.rmtree(site)
+    site.mkdir(parents=True)
+    for name in PAGE_FILES:
+        shutil.copyfile(HERE / name, site / name)
+    for name, source in XTERM_FILES.items():
+        (site / name).write_bytes(without_source_map((xterm / source).read_bytes()))
+    for name in PROGRAM_FILES:
+        shutil.copyfile(page / name, site / name)
+
+
+def inline_script(code: str) -> str:
+    # "</script" would end the element early; "<\/script" means the same to JavaScript.
+    return "<script>\n" + code.replace("</script", "<\\/script") + "\n</script>"
+
+
+def build_single(site: Path, page: Path, single: Path) -> None:
+    html = (site / "index.html").read_text(encoding="utf-8")
+    files = {name: site / name for name in ("xterm.css", "page.css", "xterm.js", "addon-fit.js",
+                                            "page.js")}
+    files["roachlife.js"] = page / "roachlife-single.js"
+
+    def style(match: re.Match) -> str:
+        return "<style>\n" + files[match.group(1)].read_text(encoding="utf-8") + "\n</style>"
+
+    def script(match: re.Match) -> str:
+        return inline_script(files[match.group(1)].read_text(encoding="utf-8"))
+
+    icon = base64.b64encode((site / "favicon.svg").read_bytes()).decode("ascii")
+    html = html.replace('href="favicon.svg"', 'href="data:image/svg+xml;base64,' + icon + '"')
+    html, styles = re.subn(r'<link rel="stylesheet" href="([^"]+)">', style, html)
+    html, scripts = re.subn(r'<script (?:(?:defer|async) )?src="([^"]+)"></script>', script, html)
+    if styles != 2 or scripts != 4:
+        raise SystemExit(f"index.html: expected 2 style sheets and 4 scripts, found {styles} and {scripts}")
+    single.write_text(html, encoding="utf-8")
+
+
+def main() -> None:
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--page", type=Path, required=True)
+    parser.add_argument("--xterm", type=Path, required=True)
+    parser.add_argument("--out", type=Path, required=True)
+    args = parser.parse_args()
+    site = args.out / "site"
+    build_site(args.page, args.xterm, site)
+    build_single(site, args.page, args.out / "roachlife.html")
+
+
+if __name__ == "__main__":
+    main()
