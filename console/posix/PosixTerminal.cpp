@@ -125,6 +125,9 @@ extern "C" void onStop(int signal) {
 extern "C" void onContinue(int) {
     const int savedErrno = errno;
     if (gameModeInForce) tcsetattr(STDIN_FILENO, TCSANOW, &gameMode);
+    // A resize while the program was stopped was told to the foreground job of the
+    // time, a shell, not to the program: the width is read again all the same.
+    widthStale = 1;
     resumedUnseen = 1;
     wake();
     errno = savedErrno;

@@ -139,6 +139,27 @@ class ContinueTest(AskTestCase):
         self.expect(line, 200)
         self.finish_with_yes()
 
+    def test_a_resize_while_stopped_shows_at_fg(self):
+        # While the game is stopped the shell is the terminal's foreground job, and the
+        # resize signal goes to the shell alone: the game must read the width again at
+        # fg. At a stale width of 80 the cursor would stand in column 40, not 20.
+        line = "Y," + "s" * 118  # 120 bytes
+        self.term.send_text(line)
+        self.term.send_keys("Left", "Left")
+        self.expect(line, 118)
+        self.term.send_keys("C-z")
+        prompt = self.term.PROMPT.rstrip()
+        self.term.wait_for(lambda s: "Stopped" in s.text and s.cursor_row() == prompt,
+                           what="the shell to report the stopped game")
+        self.term.resize(50)
+        self.term.send_text("fg")
+        self.term.send_keys("Enter")
+        self.wait_for_repaint("fg")
+        self.expect(line, 118)
+        self.term.send_keys("End")
+        self.expect(line, 120)
+        self.finish_with_yes()
+
 
 class StreamInputTest(unittest.TestCase):
     def test_the_width_is_followed_while_the_answers_come_from_a_stream(self):
