@@ -182,6 +182,30 @@ class StreamInputTest(unittest.TestCase):
                 os.close(answers)
             self.assertEqual(game.exit_status(), 0)
 
+    def test_a_resize_while_stopped_is_followed_at_fg(self):
+        # While the game is stopped the resize signal goes to the shell alone.
+        with TmuxTerminal(width=20) as term:
+            term.shell("mkfifo answers")
+            game = TerminalGame(term, args="<answers")
+            answers = os.open(term.path("answers"), os.O_WRONLY)
+            try:
+                term.wait_for(lambda s: "PRESS RETURN TO" in s.text, what="the first day at 20")
+                term.send_keys("C-z")
+                prompt = term.PROMPT.rstrip()
+                term.wait_for(lambda s: "Stopped" in s.text and s.cursor_row() == prompt,
+                              what="the shell to report the stopped game")
+                term.resize(80)
+                term.send_text("fg")
+                term.send_keys("Enter")
+                os.write(answers, b"\n")
+                screen = term.wait_for("THERE ARE NOW 4 ROACHES", what="the second day")
+                self.assertEqual(screen.rows[:2], ("GOOD MORNING, ROACH.",
+                                                   "THERE ARE NOW 4 ROACHES IN THE KITCHEN."),
+                                 screen.dump())
+            finally:
+                os.close(answers)
+            self.assertEqual(game.exit_status(), 0)
+
 
 if __name__ == "__main__":
     unittest.main()
