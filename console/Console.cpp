@@ -19,11 +19,6 @@ void Console::beep() {
     terminal_.beep();
 }
 
-int Console::column() {
-    if (!setUp_) setUp();
-    return column_;
-}
-
 void Console::write(std::string_view text) {
     if (mode() == ScreenMode::stream) {
         terminal_.write(text);

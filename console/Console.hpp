@@ -46,8 +46,6 @@ public:
     void beep() override;
     // Sends what is queued; called before the program waits for input, and at exit.
     void flush() { terminal_.flush(); }
-    // The cursor's column from 0; only meaningful in console mode.
-    int column();
 
     // The screen as the line editor uses it; only meaningful in console mode. What the
     // editor writes is not kept: it hands over its finished line with keep().

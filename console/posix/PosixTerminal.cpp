@@ -125,6 +125,9 @@ extern "C" void onStop(int signal) {
 extern "C" void onContinue(int) {
     const int savedErrno = errno;
     if (gameModeInForce) tcsetattr(STDIN_FILENO, TCSANOW, &gameMode);
+    // A resize while the program was stopped was told to the foreground job of the
+    // time, a shell, not to the program: the width is read again all the same.
+    widthStale = 1;
     resumedUnseen = 1;
     wake();
     errno = savedErrno;
@@ -177,8 +180,12 @@ public:
         for (const int signal : endingSignals) sigaddset(&handledSignals, signal);
         for (const int signal : newsSignals) sigaddset(&handledSignals, signal);
         sigaddset(&handledSignals, SIGTSTP);
-        // The console wraps its rows at the width, also while it reads a stream.
-        if (isatty(STDOUT_FILENO) == 1) setHandler(SIGWINCH, onResize);
+        // The console wraps its rows at the width, also while it reads a stream; a
+        // resize while the program was stopped is only seen at the continue.
+        if (isatty(STDOUT_FILENO) == 1) {
+            setHandler(SIGWINCH, onResize);
+            setHandler(SIGCONT, onContinue);
+        }
     }
 
     bool outputIsScreen() override { return isatty(STDOUT_FILENO) == 1; }

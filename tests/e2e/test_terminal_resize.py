@@ -37,6 +37,18 @@ def game_pid(term):
     raise AssertionError("no game runs in the pane")
 
 
+def stop_resize_and_fg(term, width):
+    """Ctrl+Z, a resize while the game is stopped, then fg. The shell is the terminal's
+    foreground job meanwhile, so the resize signal goes to the shell alone."""
+    term.send_keys("C-z")
+    prompt = term.PROMPT.rstrip()
+    term.wait_for(lambda s: "Stopped" in s.text and s.cursor_row() == prompt,
+                  what="the shell to report the stopped game")
+    term.resize(width)
+    term.send_text("fg")
+    term.send_keys("Enter")
+
+
 class AskTestCase(unittest.TestCase):
     """The game at its first food question in an 80x24 tmux, its output recorded."""
 
@@ -139,27 +151,42 @@ class ContinueTest(AskTestCase):
         self.expect(line, 200)
         self.finish_with_yes()
 
+    def test_a_resize_while_stopped_shows_at_fg(self):
+        # At a stale width of 80 the cursor would stand in column 40, not 20.
+        line = "Y," + "s" * 118  # 120 bytes
+        self.term.send_text(line)
+        self.term.send_keys("Left", "Left")
+        self.expect(line, 118)
+        stop_resize_and_fg(self.term, 50)
+        self.wait_for_repaint("fg")
+        self.expect(line, 118)
+        self.term.send_keys("End")
+        self.expect(line, 120)
+        self.finish_with_yes()
+
 
 class StreamInputTest(unittest.TestCase):
     def test_the_width_is_followed_while_the_answers_come_from_a_stream(self):
         # Without the new width the console would take "GOOD MORNING, ROACH." for a
         # full row of the old one and put an empty row after it.
-        with TmuxTerminal(width=20) as term:
-            term.shell("mkfifo answers")
-            game = TerminalGame(term, args="<answers")
-            answers = os.open(term.path("answers"), os.O_WRONLY)
-            try:
-                term.wait_for(lambda s: s.rows[:2] == ("GOOD MORNING, ROACH.", "")
-                              and "PRESS RETURN TO" in s.text, what="the first day at 20")
-                term.resize(80)
-                os.write(answers, b"\n")
-                screen = term.wait_for("THERE ARE NOW 4 ROACHES", what="the second day")
-                self.assertEqual(screen.rows[:2], ("GOOD MORNING, ROACH.",
-                                                   "THERE ARE NOW 4 ROACHES IN THE KITCHEN."),
-                                 screen.dump())
-            finally:
-                os.close(answers)
-            self.assertEqual(game.exit_status(), 0)
+        for name, resize in (("a resize", lambda term: term.resize(80)),
+                             ("a resize while stopped", lambda term: stop_resize_and_fg(term, 80))):
+            with self.subTest(name), TmuxTerminal(width=20) as term:
+                term.shell("mkfifo answers")
+                game = TerminalGame(term, args="<answers")
+                answers = os.open(term.path("answers"), os.O_WRONLY)
+                try:
+                    term.wait_for(lambda s: s.rows[:2] == ("GOOD MORNING, ROACH.", "")
+                                  and "PRESS RETURN TO" in s.text, what="the first day at 20")
+                    resize(term)
+                    os.write(answers, b"\n")
+                    screen = term.wait_for("THERE ARE NOW 4 ROACHES", what="the second day")
+                    self.assertEqual(screen.rows[:2], ("GOOD MORNING, ROACH.",
+                                                       "THERE ARE NOW 4 ROACHES IN THE KITCHEN."),
+                                     screen.dump())
+                finally:
+                    os.close(answers)
+                self.assertEqual(game.exit_status(), 0)
 
 
 if __name__ == "__main__":

@@ -57,20 +57,19 @@ TEST(Console, OnAScreenAFullRowPutsTheCursorOnTheNextRow) {
     terminal.width = 10;
     Console console(terminal);
     console.printText("0123456789", false);  // exactly one row
-    EXPECT_EQ(console.column(), 0);
     console.printText("01234", false);
-    EXPECT_EQ(console.column(), 5);
     console.printText("56789ABCDEFGHIJ", false);  // ends exactly at a row's end again
     console.printText("XY", true);
-    EXPECT_EQ(console.column(), 0);
     console.moveCursor(-1, 3);
-    EXPECT_EQ(console.column(), 3);
+    console.printText("3456789", false);  // from column 3 to the row's end
     console.flush();
-    EXPECT_EQ(terminal.output, "0123456789[full]0123456789ABCDEFGHIJ[full]XY\r\n[move -1,3]");
+    EXPECT_EQ(terminal.output,
+              "0123456789[full]0123456789ABCDEFGHIJ[full]XY\r\n[move -1,3]3456789[full]");
 }
 
 // A text that joins lines shows on a screen as its lines printed one by one would,
-// also where a piece fills a row or is empty.
+// also where a piece fills a row or is empty, and leaves the cursor in the same column:
+// a row's worth of text printed after it finishes its row at the same byte.
 TEST(Console, OnAScreenATextWithLineEndsIsItsLinesOneByOne) {
     struct Case {
         std::string_view joined;
@@ -99,7 +98,7 @@ TEST(Console, OnAScreenATextWithLineEndsIsItsLinesOneByOne) {
         joined.printText(c.joined, c.endsLine);
         for (std::size_t i = 0; i < c.lines.size(); ++i)
             lines.printText(c.lines[i], i + 1 < c.lines.size());
-        EXPECT_EQ(joined.column(), lines.column()) << c.joined;
+        for (Console* console : {&joined, &lines}) console->printText("ABCDEFGHIJ", false);
         joined.flush();
         lines.flush();
         EXPECT_EQ(joinedTerminal.output, linesTerminal.output) << c.joined;
@@ -147,9 +146,9 @@ TEST(Console, ARepaintWritesAgainWhatWasPrintedSinceTheLastClear) {
     terminal.output.clear();
     terminal.width = 5;
     console.repaint();
+    console.printText("ABC", false);  // the cursor stands in column 2, after the prompt
     console.flush();
-    EXPECT_EQ(terminal.output, "[clear]0123456789[full]\r\nYOU SEE 12[full]\r\n? Y\r\n? ");
-    EXPECT_EQ(console.column(), 2);
+    EXPECT_EQ(terminal.output, "[clear]0123456789[full]\r\nYOU SEE 12[full]\r\n? Y\r\n? ABC[full]");
 }
 
 TEST(Console, OnAStreamNothingIsKeptOrRepainted) {

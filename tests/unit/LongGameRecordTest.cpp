@@ -24,8 +24,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/support/FakeTerminal.hpp"
 #include "game/Game.hpp"
+#include "tests/support/FakeTerminal.hpp"
 
 namespace roachlife {
 namespace {
