@@ -114,7 +114,8 @@ cp LICENSE "$stage/$name/LICENSE.txt"
 archive "$name" "$name.zip"
 # The single page carries its licence inside, as a comment behind the doctype.
 page=$dist/roachlife-$version.html
-if grep -q 'Permission is hereby granted' build/web/roachlife.html; then
+# The page holds xterm.js's own MIT notice, so ours is told by its copyright line.
+if grep -qF "$(grep -m1 '^Copyright' LICENSE)" build/web/roachlife.html; then
     cp build/web/roachlife.html "$page"
 else
     { sed -n '1{/^<!DOCTYPE/Ip}' build/web/roachlife.html

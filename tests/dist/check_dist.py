@@ -108,7 +108,8 @@ def extra_field_ids(extra):
 def assert_dated_at_the_last_commit(test, archive):
     """Every file of the zip archive is dated at build_epoch(), and carries no other
     time (such as when it was built), so that the zip is the same at every build."""
-    stamp = time.gmtime(build_epoch())[:6]
+    # A zip entry's time counts seconds in steps of two.
+    stamp = time.gmtime(build_epoch() // 2 * 2)[:6]
     for info in archive.infolist():
         test.assertEqual(info.date_time, stamp, "the date of " + info.filename)
         test.assertNotIn(EXTENDED_TIMESTAMP, extra_field_ids(info.extra),
