@@ -379,7 +379,12 @@ class TmuxTerminal:
         self.tmux("send-keys", "-t", self.target, *keys)
 
     def type(self, *items: str) -> None:
-        """Types a mix: items in KEY_NAMES are pressed as keys, others typed as text."""
+        """Types a mix: items in KEY_NAMES are pressed as keys, others typed as text.
+
+        After Escape it waits, as a person would, until the game has cleared the line:
+        the game tells the Esc key from Alt with a key (Esc and the key in one read) by
+        where its read ends, and on a busy machine the next key could otherwise reach it
+        in the same read as the Esc."""
         for item in items:
             if not item:
                 continue
@@ -387,6 +392,9 @@ class TmuxTerminal:
                 self.send_keys(item)
             else:
                 self.send_text(item)
+            if item == "Escape":
+                self.wait_for(lambda s: s.cursor_row().rstrip() == "?" and s.cursor[0] == 2,
+                              what="the game to take the Esc key and clear its line")
 
     def resize(self, width: int, height: Optional[int] = None) -> None:
         self.width = width
