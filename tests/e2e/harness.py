@@ -16,8 +16,8 @@ Two ways to drive the built game:
 
 The game binary is taken from the environment variable ROACHLIFE_BIN (CTest sets it);
 when that is unset, the most recently built ``build/*/roachlife`` of the repository,
-named on standard error. The game's texts come from ``tests/support/texts.py``, which
-importing this module puts on the path.
+named on standard error. Importing this module puts ``tests/support`` on the path, so
+that a test then imports the game's texts from ``texts``.
 
 Every helper cleans up after itself: use ``TmuxTerminal``, ``TerminalGame`` and
 ``PipeGame`` as context managers (or call ``close``), and the tmux server, the game
@@ -69,23 +69,13 @@ def game_binary() -> str:
 
 # ============================ The game's texts, and checkers ============================
 
-# The game's texts come from the one catalogue, tests/support/texts.py. Those below
-# can be imported from here too.
+# The game's texts come from the one catalogue, tests/support/texts.py; the tests import
+# them from there, as these checkers do.
 sys.path.insert(0, str(REPO / "tests" / "support"))
 from texts import (  # noqa: E402
-    ATE_PREFIXES, CRAWL_ON, CRLF, FAREWELL, FIRST_DAY, FOOD_QUESTION, FOODS, MORNING_RE, PAUSE,
-    PLACES_MOVED_TO, QUESTIONS, REPLAY_QUESTION, declining_life_ending,
+    CRAWL_ON, CRLF, FAREWELL, FOOD_QUESTION, FOODS, MORNING_RE, PAUSE, PLACES_MOVED_TO, QUESTIONS,
+    declining_life_ending,
 )
-
-__all__ = [
-    "ATE_PREFIXES", "CRAWL_ON", "CRLF", "FAREWELL", "FIRST_DAY", "FOOD_QUESTION", "FOODS",
-    "MORNING_RE", "PAUSE", "PLACES_MOVED_TO", "QUESTIONS", "REPLAY_QUESTION",
-    "declining_life_ending",
-    "DEFAULT_TIMEOUT", "POLL_INTERVAL", "REPO", "game_binary",
-    "Morning", "parse_morning", "assert_declining_lives",
-    "Run", "run_piped", "PipeGame",
-    "Screen", "TmuxTerminal", "KEY_NAMES", "SGR_RE", "ALTERNATE_SCREEN_RE", "TerminalGame",
-]
 
 
 @dataclass(frozen=True)

@@ -12,11 +12,10 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import (  # noqa: E402
-    CRAWL_ON, FAREWELL, FOOD_QUESTION, PAUSE, PLACES_MOVED_TO, REPLAY_QUESTION, REPO, PipeGame,
-)
+from harness import REPO, PipeGame  # noqa: E402
 from texts import (  # noqa: E402
-    ENEMIES, ESCAPE_LINES, EXTERMINATOR_LINES, NO_FOOD, NOTHING_HERE, NOURISHMENT, rating,
+    CRAWL_ON, ENEMIES, ESCAPE_LINES, EXTERMINATOR_LINES, FAREWELL, FOOD_QUESTION, NOTHING_HERE,
+    NOURISHMENT, NO_FOOD, PAUSE, PLACES_MOVED_TO, REPLAY_QUESTION, rating,
 )
 
 LIVES = 8

@@ -8,10 +8,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import (  # noqa: E402
-    ATE_PREFIXES, CRAWL_ON, FAREWELL, FIRST_DAY, PipeGame, assert_declining_lives,
-    declining_life_ending, run_piped,
-)
+from harness import PipeGame, assert_declining_lives, run_piped  # noqa: E402
+from texts import ATE_PREFIXES, CRAWL_ON, FAREWELL, FIRST_DAY, declining_life_ending  # noqa: E402
 
 
 class EndOfInputTest(unittest.TestCase):

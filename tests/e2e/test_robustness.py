@@ -21,9 +21,10 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import (DEFAULT_TIMEOUT, FIRST_DAY, PipeGame, assert_declining_lives,  # noqa: E402
-                     game_binary, run_piped)
-from texts import FOOD_QUESTION, LINE_RES, PAUSE, REPLAY_QUESTION  # noqa: E402
+from harness import (  # noqa: E402
+    DEFAULT_TIMEOUT, PipeGame, assert_declining_lives, game_binary, run_piped,
+)
+from texts import FIRST_DAY, FOOD_QUESTION, LINE_RES, PAUSE, REPLAY_QUESTION  # noqa: E402
 
 F_GETPIPE_SZ = 1032  # Linux; not in Python's fcntl module before 3.10's constants
 

@@ -21,7 +21,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import ATE_PREFIXES, TerminalGame, TmuxTerminal, game_binary  # noqa: E402
+from harness import TerminalGame, TmuxTerminal, game_binary  # noqa: E402
+from texts import ATE_PREFIXES  # noqa: E402
 
 
 SHELLS = ("bash", "dash")

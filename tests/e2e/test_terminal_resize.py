@@ -15,7 +15,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import ATE_PREFIXES, TerminalGame, TmuxTerminal, rows_at  # noqa: E402
+from harness import TerminalGame, TmuxTerminal, rows_at  # noqa: E402
+from texts import ATE_PREFIXES  # noqa: E402
 
 CLEAR = b"\x1b[2J"  # every repaint starts with it
 PROMPT = "? "
