@@ -597,6 +597,33 @@ class TerminalGame:
             return b.read().strip(), a.read().strip()
 
 
+def game_pid(term: TmuxTerminal) -> int:
+    """The pid of the game that runs in the pane (a descendant of its shell, which may
+    have started it through another)."""
+    shell = int(term.tmux("display-message", "-p", "-t", term.target, "#{pane_pid}"))
+    parents, names = {}, {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                stat = f.read()
+        except OSError:
+            continue
+        name_end = stat.rindex(")")
+        names[int(entry)] = stat[stat.index("(") + 1:name_end]
+        parents[int(entry)] = int(stat[name_end + 2:].split()[1])
+    for pid, name in names.items():
+        ancestor = parents.get(pid)
+        while ancestor and ancestor != shell:
+            ancestor = parents.get(ancestor)
+        if name == "roachlife" and ancestor == shell:
+            return pid
+    raise AssertionError("expected roachlife under the pane's shell (pid %d), saw these: %r"
+                         % (shell, {pid: parents.get(pid) for pid, name in names.items()
+                                    if name == "roachlife"}))
+
+
 # ================================ On any screen ================================
 
 def rows_at(lines: Sequence[str], width: int) -> list[str]:
