@@ -107,6 +107,16 @@ def answers_file(lines):
     return f
 
 
+def endless_yes(test):
+    """The output of `yes Y`, an input that never ends, open for reading; the process
+    is stopped when the test ends."""
+    yes = subprocess.Popen(["yes", "Y"], stdout=subprocess.PIPE)
+    test.addCleanup(yes.stdout.close)
+    test.addCleanup(yes.wait)
+    test.addCleanup(yes.kill)
+    return yes.stdout
+
+
 # ================================== The tests ==================================
 
 class OutputGoneTest(unittest.TestCase):
@@ -130,13 +140,7 @@ class OutputGoneTest(unittest.TestCase):
             self.read_100_then_close(stdin)
 
     def test_endless_input(self):
-        yes = subprocess.Popen(["yes", "Y"], stdout=subprocess.PIPE)
-        try:
-            self.read_100_then_close(yes.stdout)
-        finally:
-            yes.kill()
-            yes.wait()
-            yes.stdout.close()
+        self.read_100_then_close(endless_yes(self))
 
     def test_keys_from_a_terminal(self):
         # The reader goes away while the game waits at its first prompt for a key from
@@ -190,11 +194,7 @@ class OddStandardStreamsTest(unittest.TestCase):
             with self.subTest(name, input="none"):
                 self.run_game(**streams)
             with self.subTest(name, input="endless"):
-                yes = subprocess.Popen(["yes", "Y"], stdout=subprocess.PIPE)
-                self.addCleanup(yes.stdout.close)
-                self.addCleanup(yes.wait)
-                self.addCleanup(yes.kill)
-                game = subprocess.Popen([game_binary()], stdin=yes.stdout,
+                game = subprocess.Popen([game_binary()], stdin=endless_yes(self),
                                         stderr=subprocess.PIPE, **streams)
                 status, cpu = wait_with_usage(game)
                 errors = game.stderr.read()
@@ -371,11 +371,7 @@ class HangUpTest(unittest.TestCase):
         self.assertLess(cpu, 2.0)
 
     def test_hang_up_of_the_output_with_endless_input_ends_the_game(self):
-        yes = subprocess.Popen(["yes", "Y"], stdout=subprocess.PIPE)
-        self.addCleanup(yes.stdout.close)
-        self.addCleanup(yes.wait)
-        self.addCleanup(yes.kill)
-        status, _ = self.start_on_pty(controlling=False, stdin=yes.stdout)
+        status, _ = self.start_on_pty(controlling=False, stdin=endless_yes(self))
         self.assertEqual(status, 0)
 
 
