@@ -174,8 +174,9 @@ class PipeGame:
 
     ``read_to_question()`` returns the output up to the question the game now waits
     on and which question it is; ``answer(b"...")`` writes bytes to the game as they
-    are (add the line end yourself); ``finish()`` closes the input and collects the
-    rest of the output and the exit status.
+    are (add the line end yourself); ``play_until(kind)`` answers every question up to
+    one of that kind; ``finish()`` closes the input and collects the rest of the output
+    and the exit status.
     """
 
     _question_ends = {(q + "\r\n").encode(): kind for q, kind in QUESTIONS.items()}
@@ -235,6 +236,19 @@ class PipeGame:
                 break
         new, self._read = self.output[self._read:], len(self.output)
         return new, kind
+
+    def play_until(self, kind: str, food: bytes = b"N\n", pause: bytes = b"\n") -> None:
+        """Answers food at every food question and pause at every other (the replay
+        question too) until the game asks the question kind. Fails if the output ends
+        first."""
+        while True:
+            _, asked = self.read_to_question()
+            if asked == kind:
+                return
+            if asked is None:
+                raise AssertionError("expected the %s question, but the output ended:\n%r"
+                                     % (kind, self.output[-400:]))
+            self.answer(food if asked == "food" else pause)
 
     def answer(self, data: bytes) -> None:
         self.process.stdin.write(data)

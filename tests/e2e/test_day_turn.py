@@ -59,17 +59,11 @@ class DayTurnTest(unittest.TestCase):
     def play(self):
         """Yes to every food and every pause, and to the replay question until
         LIVES lives are over; returns the whole output."""
-        lives = 0
         with PipeGame() as game:
-            while True:
-                _, asked = game.read_to_question()
-                if asked == "replay":
-                    lives += 1
-                    if lives == LIVES:
-                        break
+            for life in range(1, LIVES + 1):
                 # Y at a pause too: its answer is thrown away.
-                game.answer(b"Y\n")
-            game.answer(b"N\n")
+                game.play_until("replay", food=b"Y\n", pause=b"Y\n")
+                game.answer(b"Y\n" if life < LIVES else b"N\n")
             _, status = game.read_to_end()
             self.assertEqual(status, 0)
             return game.output.decode("ascii")

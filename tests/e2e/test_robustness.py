@@ -270,22 +270,11 @@ class EndOfInputMidFieldTest(unittest.TestCase):
     def test_replay_answer_unfinished_starts_a_new_life(self):
         for last in (b"Y", b'"Y', b' "Y"  '):
             with self.subTest(last=last), PipeGame() as game:
-                decline_to_replay(game)
+                game.play_until("replay")
                 game.answer(last)
                 _, status = game.finish()
                 self.assertEqual(status, 0)
                 assert_declining_lives(game.output, lives=2)
-
-
-def decline_to_replay(game, food=b"N\n", pause=b"\n"):
-    """Declines every food and presses Return at every pause until the replay question."""
-    while True:
-        _, kind = game.read_to_question()
-        if kind == "replay":
-            return
-        assert kind is not None, "expected the replay question, but the output ended:\n%r" % (
-            game.output[-400:])
-        game.answer(food if kind == "food" else pause)
 
 
 class UnusualBytesTest(unittest.TestCase):
@@ -302,9 +291,9 @@ class UnusualBytesTest(unittest.TestCase):
     def test_two_lives_with_unusual_answers(self):
         for name, food, pause, replay in self.CONVERSATIONS:
             with self.subTest(name), PipeGame() as game:
-                decline_to_replay(game, food, pause)
+                game.play_until("replay", food, pause)
                 game.answer(replay)
-                decline_to_replay(game, food, pause)
+                game.play_until("replay", food, pause)
                 game.answer(b"N\n")
                 _, status = game.finish()
                 self.assertEqual(status, 0)
