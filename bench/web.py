@@ -32,10 +32,10 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 REPO = HERE.parent
 sys.path.insert(0, str(REPO / "tests" / "web"))
-sys.path.insert(0, str(REPO / "tests" / "e2e"))
+sys.path.insert(0, str(REPO / "tests" / "support"))
 
 import browser  # noqa: E402
-from harness import FOODS, PAUSE, PLACES_MOVED_TO  # noqa: E402
+from texts import FOODS, PAUSE, PLACES_MOVED_TO  # noqa: E402
 
 # Injected before any script of a page: notes when each write to the terminal is made
 # and when the first prompt has been parsed, and when each key went down.

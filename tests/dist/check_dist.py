@@ -120,21 +120,10 @@ def assert_dated_at_the_last_commit(test, archive):
 def play_two_lives(game):
     """Plays two lives that decline every food, with game; returns the output."""
     os.environ["ROACHLIFE_BIN"] = game
-    replays = 0
     with PipeGame() as play:
-        while True:
-            _, asked = play.read_to_question()
-            if asked is None:
-                raise AssertionError("the game ended before the second replay question:\n%r"
-                                     % play.output[-400:])
-            if asked == "replay":
-                replays += 1
-                if replays == 2:
-                    break
-                play.answer(b"Y\n")
-            else:
-                play.answer(b"N\n")
-        play.answer(b"N\n")
+        for replay in (b"Y\n", b"N\n"):
+            play.play_until("replay", pause=b"N\n")
+            play.answer(replay)
         _, status = play.read_to_end()
     if status != 0:
         raise AssertionError("%s ended with status %d, expected 0" % (game, status))

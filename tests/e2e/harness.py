@@ -16,8 +16,8 @@ Two ways to drive the built game:
 
 The game binary is taken from the environment variable ROACHLIFE_BIN (CTest sets it);
 when that is unset, the most recently built ``build/*/roachlife`` of the repository,
-named on standard error. The game's texts come from ``tests/support/texts.py``, which
-importing this module puts on the path.
+named on standard error. Importing this module puts ``tests/support`` on the path, so
+that a test then imports the game's texts from ``texts``.
 
 Every helper cleans up after itself: use ``TmuxTerminal``, ``TerminalGame`` and
 ``PipeGame`` as context managers (or call ``close``), and the tmux server, the game
@@ -69,23 +69,13 @@ def game_binary() -> str:
 
 # ============================ The game's texts, and checkers ============================
 
-# The game's texts come from the one catalogue, tests/support/texts.py. Those below
-# can be imported from here too.
+# The game's texts come from the one catalogue, tests/support/texts.py; the tests import
+# them from there, as these checkers do.
 sys.path.insert(0, str(REPO / "tests" / "support"))
 from texts import (  # noqa: E402
-    ATE_PREFIXES, CRAWL_ON, CRLF, FAREWELL, FIRST_DAY, FOOD_QUESTION, FOODS, MORNING_RE, PAUSE,
-    PLACES_MOVED_TO, QUESTIONS, REPLAY_QUESTION, declining_life_ending,
+    CRAWL_ON, CRLF, FAREWELL, FOOD_QUESTION, FOODS, MORNING_RE, PAUSE, PLACES_MOVED_TO, QUESTIONS,
+    declining_life_ending,
 )
-
-__all__ = [
-    "ATE_PREFIXES", "CRAWL_ON", "CRLF", "FAREWELL", "FIRST_DAY", "FOOD_QUESTION", "FOODS",
-    "MORNING_RE", "PAUSE", "PLACES_MOVED_TO", "QUESTIONS", "REPLAY_QUESTION",
-    "declining_life_ending",
-    "DEFAULT_TIMEOUT", "POLL_INTERVAL", "REPO", "game_binary",
-    "Morning", "parse_morning", "assert_declining_lives",
-    "Run", "run_piped", "PipeGame",
-    "Screen", "TmuxTerminal", "KEY_NAMES", "SGR_RE", "ALTERNATE_SCREEN_RE", "TerminalGame",
-]
 
 
 @dataclass(frozen=True)
@@ -184,8 +174,9 @@ class PipeGame:
 
     ``read_to_question()`` returns the output up to the question the game now waits
     on and which question it is; ``answer(b"...")`` writes bytes to the game as they
-    are (add the line end yourself); ``finish()`` closes the input and collects the
-    rest of the output and the exit status.
+    are (add the line end yourself); ``play_until(kind)`` answers every question up to
+    one of that kind; ``finish()`` closes the input and collects the rest of the output
+    and the exit status.
     """
 
     _question_ends = {(q + "\r\n").encode(): kind for q, kind in QUESTIONS.items()}
@@ -245,6 +236,19 @@ class PipeGame:
                 break
         new, self._read = self.output[self._read:], len(self.output)
         return new, kind
+
+    def play_until(self, kind: str, food: bytes = b"N\n", pause: bytes = b"\n") -> None:
+        """Answers food at every food question and pause at every other (the replay
+        question too) until the game asks the question kind. Fails if the output ends
+        first."""
+        while True:
+            _, asked = self.read_to_question()
+            if asked == kind:
+                return
+            if asked is None:
+                raise AssertionError("expected the %s question, but the output ended:\n%r"
+                                     % (kind, self.output[-400:]))
+            self.answer(food if asked == "food" else pause)
 
     def answer(self, data: bytes) -> None:
         self.process.stdin.write(data)
@@ -613,6 +617,33 @@ class TerminalGame:
         exit_status()."""
         with open(self.before) as b, open(self.after) as a:
             return b.read().strip(), a.read().strip()
+
+
+def game_pid(term: TmuxTerminal) -> int:
+    """The pid of the game that runs in the pane (a descendant of its shell, which may
+    have started it through another)."""
+    shell = int(term.tmux("display-message", "-p", "-t", term.target, "#{pane_pid}"))
+    parents, names = {}, {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                stat = f.read()
+        except OSError:
+            continue
+        name_end = stat.rindex(")")
+        names[int(entry)] = stat[stat.index("(") + 1:name_end]
+        parents[int(entry)] = int(stat[name_end + 2:].split()[1])
+    for pid, name in names.items():
+        ancestor = parents.get(pid)
+        while ancestor and ancestor != shell:
+            ancestor = parents.get(ancestor)
+        if name == "roachlife" and ancestor == shell:
+            return pid
+    raise AssertionError("expected roachlife under the pane's shell (pid %d), saw these: %r"
+                         % (shell, {pid: parents.get(pid) for pid, name in names.items()
+                                    if name == "roachlife"}))
 
 
 # ================================ On any screen ================================

@@ -12,11 +12,10 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import (  # noqa: E402
-    CRAWL_ON, FAREWELL, FOOD_QUESTION, PAUSE, PLACES_MOVED_TO, REPLAY_QUESTION, REPO, PipeGame,
-)
+from harness import REPO, PipeGame  # noqa: E402
 from texts import (  # noqa: E402
-    ENEMIES, ESCAPE_LINES, EXTERMINATOR_LINES, NO_FOOD, NOTHING_HERE, NOURISHMENT, rating,
+    CRAWL_ON, ENEMIES, ESCAPE_LINES, EXTERMINATOR_LINES, FAREWELL, FOOD_QUESTION, NOTHING_HERE,
+    NOURISHMENT, NO_FOOD, PAUSE, PLACES_MOVED_TO, REPLAY_QUESTION, rating,
 )
 
 LIVES = 8
@@ -60,17 +59,11 @@ class DayTurnTest(unittest.TestCase):
     def play(self):
         """Yes to every food and every pause, and to the replay question until
         LIVES lives are over; returns the whole output."""
-        lives = 0
         with PipeGame() as game:
-            while True:
-                _, asked = game.read_to_question()
-                if asked == "replay":
-                    lives += 1
-                    if lives == LIVES:
-                        break
+            for life in range(1, LIVES + 1):
                 # Y at a pause too: its answer is thrown away.
-                game.answer(b"Y\n")
-            game.answer(b"N\n")
+                game.play_until("replay", food=b"Y\n", pause=b"Y\n")
+                game.answer(b"Y\n" if life < LIVES else b"N\n")
             _, status = game.read_to_end()
             self.assertEqual(status, 0)
             return game.output.decode("ascii")

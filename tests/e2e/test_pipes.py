@@ -8,10 +8,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import (  # noqa: E402
-    ATE_PREFIXES, CRAWL_ON, FAREWELL, FIRST_DAY, PipeGame, assert_declining_lives,
-    declining_life_ending, run_piped,
-)
+from harness import PipeGame, assert_declining_lives, run_piped  # noqa: E402
+from texts import ATE_PREFIXES, CRAWL_ON, FAREWELL, FIRST_DAY, declining_life_ending  # noqa: E402
 
 
 class EndOfInputTest(unittest.TestCase):
@@ -77,22 +75,10 @@ class DecliningStreamTest(unittest.TestCase):
 class ConversationTest(unittest.TestCase):
     """The game driven question by question over pipes."""
 
-    def play_declining(self, game, until="replay"):
-        """Answers N to each food and an empty line to each pause until the game
-        asks until; returns the output up to that question."""
-        seen = b""
-        while True:
-            out, asked = game.read_to_question()
-            seen += out
-            self.assertIsNotNone(asked, "the game ended early:\n%r" % seen[-400:])
-            if asked == until:
-                return seen
-            game.answer(b"N\n" if asked == "food" else b"\n")
-
     def test_replay_answers_that_mean_no(self):
         for answer in (b"y\n", b"YES\n", b"N\n", b"\n", b"Y \n", None):
             with self.subTest(answer=answer), PipeGame() as game:
-                self.play_declining(game)
+                game.play_until("replay")
                 if answer is not None:
                     game.answer(answer)
                 rest, status = game.finish() if answer is None else game.read_to_end()
@@ -102,7 +88,7 @@ class ConversationTest(unittest.TestCase):
 
     def test_replay_with_Y_starts_a_new_life(self):
         with PipeGame() as game:
-            self.play_declining(game)
+            game.play_until("replay")
             game.answer(b"Y\n")
             out, asked = game.read_to_question()
             self.assertEqual((out, asked), (FIRST_DAY, "pause"))
@@ -112,7 +98,7 @@ class ConversationTest(unittest.TestCase):
 
     def test_fields_on_one_line_answer_one_ask_each(self):
         with PipeGame() as game:
-            self.play_declining(game, until="pause")
+            game.play_until("pause")
             # Enough fields for the rest of the life and the replay question; the
             # input stays open, so the game must finish on these alone.
             game.answer(b",".join([b"N"] * 30) + b"\n")
@@ -131,7 +117,7 @@ class ConversationTest(unittest.TestCase):
         ]
         for answer, accepts in cases:
             with self.subTest(answer=answer), PipeGame() as game:
-                self.play_declining(game, until="food")
+                game.play_until("food")
                 game.answer(answer)
                 out, _ = game.read_to_question()
                 first_line = out.split(b"\r\n")[0].decode()

@@ -21,9 +21,10 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import (DEFAULT_TIMEOUT, FIRST_DAY, PipeGame, assert_declining_lives,  # noqa: E402
-                     game_binary, run_piped)
-from texts import FOOD_QUESTION, LINE_RES, PAUSE, REPLAY_QUESTION  # noqa: E402
+from harness import (  # noqa: E402
+    DEFAULT_TIMEOUT, PipeGame, assert_declining_lives, game_binary, run_piped,
+)
+from texts import FIRST_DAY, FOOD_QUESTION, LINE_RES, PAUSE, REPLAY_QUESTION  # noqa: E402
 
 F_GETPIPE_SZ = 1032  # Linux; not in Python's fcntl module before 3.10's constants
 
@@ -106,6 +107,16 @@ def answers_file(lines):
     return f
 
 
+def endless_yes(test):
+    """The output of `yes Y`, an input that never ends, open for reading; the process
+    is stopped when the test ends."""
+    yes = subprocess.Popen(["yes", "Y"], stdout=subprocess.PIPE)
+    test.addCleanup(yes.stdout.close)
+    test.addCleanup(yes.wait)
+    test.addCleanup(yes.kill)
+    return yes.stdout
+
+
 # ================================== The tests ==================================
 
 class OutputGoneTest(unittest.TestCase):
@@ -129,13 +140,7 @@ class OutputGoneTest(unittest.TestCase):
             self.read_100_then_close(stdin)
 
     def test_endless_input(self):
-        yes = subprocess.Popen(["yes", "Y"], stdout=subprocess.PIPE)
-        try:
-            self.read_100_then_close(yes.stdout)
-        finally:
-            yes.kill()
-            yes.wait()
-            yes.stdout.close()
+        self.read_100_then_close(endless_yes(self))
 
     def test_keys_from_a_terminal(self):
         # The reader goes away while the game waits at its first prompt for a key from
@@ -189,11 +194,7 @@ class OddStandardStreamsTest(unittest.TestCase):
             with self.subTest(name, input="none"):
                 self.run_game(**streams)
             with self.subTest(name, input="endless"):
-                yes = subprocess.Popen(["yes", "Y"], stdout=subprocess.PIPE)
-                self.addCleanup(yes.stdout.close)
-                self.addCleanup(yes.wait)
-                self.addCleanup(yes.kill)
-                game = subprocess.Popen([game_binary()], stdin=yes.stdout,
+                game = subprocess.Popen([game_binary()], stdin=endless_yes(self),
                                         stderr=subprocess.PIPE, **streams)
                 status, cpu = wait_with_usage(game)
                 errors = game.stderr.read()
@@ -269,22 +270,11 @@ class EndOfInputMidFieldTest(unittest.TestCase):
     def test_replay_answer_unfinished_starts_a_new_life(self):
         for last in (b"Y", b'"Y', b' "Y"  '):
             with self.subTest(last=last), PipeGame() as game:
-                decline_to_replay(game)
+                game.play_until("replay")
                 game.answer(last)
                 _, status = game.finish()
                 self.assertEqual(status, 0)
                 assert_declining_lives(game.output, lives=2)
-
-
-def decline_to_replay(game, food=b"N\n", pause=b"\n"):
-    """Declines every food and presses Return at every pause until the replay question."""
-    while True:
-        _, kind = game.read_to_question()
-        if kind == "replay":
-            return
-        assert kind is not None, "expected the replay question, but the output ended:\n%r" % (
-            game.output[-400:])
-        game.answer(food if kind == "food" else pause)
 
 
 class UnusualBytesTest(unittest.TestCase):
@@ -301,9 +291,9 @@ class UnusualBytesTest(unittest.TestCase):
     def test_two_lives_with_unusual_answers(self):
         for name, food, pause, replay in self.CONVERSATIONS:
             with self.subTest(name), PipeGame() as game:
-                decline_to_replay(game, food, pause)
+                game.play_until("replay", food, pause)
                 game.answer(replay)
-                decline_to_replay(game, food, pause)
+                game.play_until("replay", food, pause)
                 game.answer(b"N\n")
                 _, status = game.finish()
                 self.assertEqual(status, 0)
@@ -370,11 +360,7 @@ class HangUpTest(unittest.TestCase):
         self.assertLess(cpu, 2.0)
 
     def test_hang_up_of_the_output_with_endless_input_ends_the_game(self):
-        yes = subprocess.Popen(["yes", "Y"], stdout=subprocess.PIPE)
-        self.addCleanup(yes.stdout.close)
-        self.addCleanup(yes.wait)
-        self.addCleanup(yes.kill)
-        status, _ = self.start_on_pty(controlling=False, stdin=yes.stdout)
+        status, _ = self.start_on_pty(controlling=False, stdin=endless_yes(self))
         self.assertEqual(status, 0)
 
 

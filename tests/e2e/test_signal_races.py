@@ -27,7 +27,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import DEFAULT_TIMEOUT, FAREWELL, REPLAY_QUESTION, game_binary  # noqa: E402
+from harness import DEFAULT_TIMEOUT, game_binary  # noqa: E402
+from texts import FAREWELL, REPLAY_QUESTION  # noqa: E402
 
 TRIES = 300  # per case; a game that takes its mode again lost 20 to 294 of them
 

@@ -21,7 +21,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import ATE_PREFIXES, TerminalGame, TmuxTerminal, game_binary  # noqa: E402
+from harness import TerminalGame, TmuxTerminal, game_binary, game_pid  # noqa: E402
+from texts import ATE_PREFIXES  # noqa: E402
 
 
 SHELLS = ("bash", "dash")
@@ -55,32 +56,6 @@ def is_raw(term):
     with open(pane_tty(term), "rb") as tty:
         lflag = termios.tcgetattr(tty)[3]
     return not lflag & (termios.ECHO | termios.ICANON)
-
-
-def game_pid(term):
-    """The pid of the game that runs in the pane (a descendant of its shell)."""
-    shell = int(term.tmux("display-message", "-p", "-t", term.target, "#{pane_pid}"))
-    parents, names = {}, {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % entry) as f:
-                stat = f.read()
-        except OSError:
-            continue
-        name_end = stat.rindex(")")
-        names[int(entry)] = stat[stat.index("(") + 1:name_end]
-        parents[int(entry)] = int(stat[name_end + 2:].split()[1])
-    for pid, name in names.items():
-        ancestor = parents.get(pid)
-        while ancestor and ancestor != shell:
-            ancestor = parents.get(ancestor)
-        if name == "roachlife" and ancestor == shell:
-            return pid
-    raise AssertionError("expected roachlife under the pane's shell (pid %d), saw these: %r"
-                         % (shell, {pid: parents.get(pid) for pid, name in names.items()
-                                    if name == "roachlife"}))
 
 
 def process_state(pid):

@@ -8,9 +8,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import (  # noqa: E402
-    ATE_PREFIXES, CRAWL_ON, FAREWELL, FOOD_QUESTION, TerminalGame, TmuxTerminal, parse_morning,
-)
+from harness import TerminalGame, TmuxTerminal, parse_morning  # noqa: E402
+from texts import ATE_PREFIXES, CRAWL_ON, FAREWELL, FOOD_QUESTION  # noqa: E402
 
 
 def answer_rows(shown, width):

@@ -9,8 +9,10 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import (  # noqa: E402
-    ALTERNATE_SCREEN_RE, CRAWL_ON, FAREWELL, FIRST_DAY, FOOD_QUESTION, PAUSE,
-    PLACES_MOVED_TO, REPLAY_QUESTION, SGR_RE, TerminalGame, TmuxTerminal, parse_morning,
+    ALTERNATE_SCREEN_RE, SGR_RE, TerminalGame, TmuxTerminal, parse_morning,
+)
+from texts import (  # noqa: E402
+    CRAWL_ON, FAREWELL, FIRST_DAY, FOOD_QUESTION, PAUSE, PLACES_MOVED_TO, REPLAY_QUESTION,
 )
 
 FIRST_DAY_ROWS = FIRST_DAY.decode().split("\r\n")[:-1] + ["?"]

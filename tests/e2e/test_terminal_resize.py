@@ -15,26 +15,11 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import ATE_PREFIXES, TerminalGame, TmuxTerminal, rows_at  # noqa: E402
+from harness import TerminalGame, TmuxTerminal, game_pid, rows_at  # noqa: E402
+from texts import ATE_PREFIXES  # noqa: E402
 
 CLEAR = b"\x1b[2J"  # every repaint starts with it
 PROMPT = "? "
-
-
-def game_pid(term):
-    """The pid of the game, a child of the pane's shell."""
-    shell = term.tmux("display-message", "-p", "-t", term.target, "#{pane_pid}").strip()
-    for entry in os.listdir("/proc"):
-        try:
-            with open("/proc/%s/stat" % entry) as f:
-                stat = f.read()
-        except OSError:
-            continue
-        name_end = stat.rindex(")")
-        if stat[stat.index("(") + 1:name_end] == "roachlife" and \
-                stat[name_end + 2:].split()[1] == shell:
-            return int(entry)
-    raise AssertionError("no game runs in the pane")
 
 
 def stop_resize_and_fg(term, width):

@@ -25,7 +25,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import DEFAULT_TIMEOUT, FIRST_DAY, POLL_INTERVAL, game_binary, rows_at  # noqa: E402
+from harness import DEFAULT_TIMEOUT, POLL_INTERVAL, game_binary, rows_at  # noqa: E402
+from texts import FIRST_DAY  # noqa: E402
 
 TOOLS = ("Xvfb", "xterm", "xdotool", "import")
 MISSING = [tool for tool in TOOLS if shutil.which(tool) is None]

@@ -15,7 +15,8 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "e2e"))
 
-from harness import FIRST_DAY, REPO, assert_declining_lives, game_binary  # noqa: E402
+from harness import REPO, assert_declining_lives, game_binary  # noqa: E402
+from texts import FIRST_DAY  # noqa: E402
 
 WEB_BUILD = Path(os.environ.get("ROACHLIFE_WEB_BUILD", REPO / "build" / "web"))
 NODE_GAME = WEB_BUILD / "roachlife-node.js"

@@ -7,12 +7,10 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 
 from browser import SINGLE_FILE, Page, QuietHandler, Server, start_chromium  # noqa: E402
-from harness import (  # noqa: E402
-    FAREWELL, FIRST_DAY, FOOD_QUESTION, PAUSE, REPLAY_QUESTION,
-)
+from texts import FAREWELL, FIRST_DAY, FOOD_QUESTION, PAUSE, REPLAY_QUESTION  # noqa: E402
 
 FIRST_ROWS = FIRST_DAY.decode("ascii").split("\r\n")[:-1] + ["? "]
 SECOND_MORNING = ["GOOD MORNING, ROACH.", "THERE ARE NOW 4 ROACHES IN THE KITCHEN.",
