@@ -1,13 +1,7 @@
 // The console services' platform layer on a Unix terminal.
 //
-// The escape sequences it sends, all ECMA-48 (the fewer, the more terminals agree):
-//   ESC [ H  ESC [ 2 J   cursor to the top-left cell, blank the window
-//   ESC [ n A / n B      cursor up / down n rows
-//   ESC [ n C            cursor right n columns (after CR, which goes to column 1)
-//   ESC [ J              blank from the cursor to the end of the window
-//   BEL                  the beep
-// It never sets colours, never switches screens, and never asks the terminal
-// anything, since a terminal that does not answer would hang the game.
+// The screen is driven by the ECMA-48 sequences listed in console/AnsiTerminal.hpp; the
+// beep is BEL.
 //
 // The terminal's own mode (echo, line editing, flow control) is replaced on the first
 // console ask, before its prompt shows, and kept until the program ends, so that keys
@@ -29,10 +23,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
-#include <string>
 
+#include "console/AnsiTerminal.hpp"
 #include "console/KeyDecoder.hpp"
-#include "console/Terminal.hpp"
 
 namespace roachlife {
 
@@ -170,7 +163,7 @@ bool waitFor(int fd, short events) {
     }
 }
 
-class PosixTerminal final : public Terminal {
+class PosixTerminal final : public AnsiTerminal {
 public:
     PosixTerminal() {
         // A reader that goes away must not kill the game; the write reports it instead.
@@ -199,20 +192,6 @@ public:
     }
 
     bool outputLost() override { return outputLost_; }
-
-    void clearScreen() override { write("\x1b[H\x1b[2J"); }
-
-    void moveCursor(int rows, int column) override {
-        if (rows < 0) write("\x1b[" + std::to_string(-rows) + "A");
-        if (rows > 0) write("\x1b[" + std::to_string(rows) + "B");
-        write("\r");
-        if (column > 0) write("\x1b[" + std::to_string(column) + "C");
-    }
-
-    // Terminals hold the cursor on a full row's last cell until more text comes.
-    void finishFullRow() override { write("\r\n"); }
-
-    void eraseBelow() override { write("\x1b[J"); }
 
     void beep() override {
         static constexpr char bell = '\a';

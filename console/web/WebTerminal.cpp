@@ -3,22 +3,18 @@
 // bytes, and keys come from it as the bytes a Unix terminal sends, decoded here as on
 // Unix. Under node, standard input and output are plain streams.
 //
-// The escape sequences it sends to the page's terminal (ECMA-48, as xterm.js reads them):
-//   ESC [ H  ESC [ 2 J   cursor to the top-left cell, blank the window
-//   ESC [ n A / n B      cursor up / down n rows
-//   ESC [ n C            cursor right n columns (after CR, which goes to column 1)
-//   ESC [ J              blank from the cursor to the end of the window
-//   BEL                  the terminal's bell, which the page also sounds as the beep
+// The page's terminal is driven by the ECMA-48 sequences listed in
+// console/AnsiTerminal.hpp; the beep is BEL, the terminal's bell, which the page also
+// sounds as a tone.
 //
 // Waiting for a key suspends the program (Asyncify) and gives the page's event loop
 // back to the browser until keys or a resize come; nothing runs in between.
 
 #include <array>
 #include <cstddef>
-#include <string>
 
+#include "console/AnsiTerminal.hpp"
 #include "console/KeyDecoder.hpp"
-#include "console/Terminal.hpp"
 
 extern "C" {
 int roachlife_web_is_page();
@@ -37,25 +33,11 @@ namespace {
 constexpr int waitResized = -1;
 constexpr int waitEnded = -2;
 
-class WebTerminal final : public Terminal {
+class WebTerminal final : public AnsiTerminal {
 public:
     bool outputIsScreen() override { return page_; }
     int screenWidth() override { return roachlife_web_width(); }
     bool outputLost() override { return outputLost_; }
-
-    void clearScreen() override { write("\x1b[H\x1b[2J"); }
-
-    void moveCursor(int rows, int column) override {
-        if (rows < 0) write("\x1b[" + std::to_string(-rows) + "A");
-        if (rows > 0) write("\x1b[" + std::to_string(rows) + "B");
-        write("\r");
-        if (column > 0) write("\x1b[" + std::to_string(column) + "C");
-    }
-
-    // xterm.js, like other terminals, holds the cursor on a full row's last cell.
-    void finishFullRow() override { write("\r\n"); }
-
-    void eraseBelow() override { write("\x1b[J"); }
 
     void beep() override {
         if (page_) {
