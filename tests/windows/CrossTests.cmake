@@ -1,22 +1,11 @@
-# Tests of a cross-built Windows game: GoogleTest compiled here from Debian's source
-# package (the installed libgtest is built for Linux), and every test program run
-# under Wine in a prefix of the build's own.
+# Tests of a cross-built Windows game, with GoogleTest built from source: every test
+# program runs under Wine in a prefix of the build's own.
 
-set(googletestSource /usr/src/googletest CACHE PATH "GoogleTest sources to build the tests with")
-if(NOT EXISTS ${googletestSource}/CMakeLists.txt)
-    message(FATAL_ERROR "GoogleTest sources not found in ${googletestSource} (Debian: apt-get install googletest)")
-endif()
-set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-# SYSTEM: the project's warnings are not GoogleTest's to answer.
-add_subdirectory(${googletestSource} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/GoogleTestFromSource.cmake)
 
 set(ROACHLIFE_WINEPREFIX ${CMAKE_BINARY_DIR}/wine-prefix CACHE PATH "Wine prefix for running the tests")
 set(CMAKE_CROSSCOMPILING_EMULATOR
     env ROACHLIFE_WINEPREFIX=${ROACHLIFE_WINEPREFIX} ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)
-# The test list is asked for when the tests run, not after every link: building then
-# needs no Wine at all.
-set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 
 # Starts the game on a console set up for a test (console_test.py).
 add_executable(roachlife_console_launcher windows/ConsoleLauncher.cpp)
