@@ -32,6 +32,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "console/Terminal.hpp"
@@ -73,6 +74,21 @@ constexpr DWORD recordsPerRead = 64;
 // A key record that means nothing to the line editor.
 constexpr Key noKey = -1;
 
+// The keys that move the cursor or delete under it, which a Unix terminal sends as
+// escape sequences.
+std::optional<Key> cursorKeyOf(WORD virtualKey) {
+    switch (virtualKey) {
+        case VK_DELETE: return keyDelete;
+        case VK_LEFT: return keyLeft;
+        case VK_RIGHT: return keyRight;
+        case VK_UP: return keyUp;
+        case VK_DOWN: return keyDown;
+        case VK_HOME: return keyHome;
+        case VK_END: return keyEnd;
+        default: return std::nullopt;
+    }
+}
+
 Key keyOf(const KEY_EVENT_RECORD& event) {
     const auto character = static_cast<unsigned char>(event.uChar.AsciiChar);
     if (!event.bKeyDown) {
@@ -85,16 +101,14 @@ Key keyOf(const KEY_EVENT_RECORD& event) {
     const bool alt = (modifiers & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
     const bool ctrl = (modifiers & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
     if (alt && (!ctrl || character == 0)) return noKey;
+    if (const auto key = cursorKeyOf(event.wVirtualKeyCode)) {
+        // With Ctrl or Shift they are other combinations, ignored as a Unix terminal's
+        // modified sequences (ESC [ 1 ; 5 C for Ctrl+Right) are.
+        return ctrl || (modifiers & SHIFT_PRESSED) != 0 ? noKey : *key;
+    }
     switch (event.wVirtualKeyCode) {
         case VK_RETURN: return keyEnter;  // the keypad's Enter and Ctrl+Enter (10) too
         case VK_BACK: return keyBackspace;
-        case VK_DELETE: return keyDelete;
-        case VK_LEFT: return keyLeft;
-        case VK_RIGHT: return keyRight;
-        case VK_UP: return keyUp;
-        case VK_DOWN: return keyDown;
-        case VK_HOME: return keyHome;
-        case VK_END: return keyEnd;
         case VK_ESCAPE: return keyEscape;
         case VK_TAB: return keyTab;
         default: break;

@@ -222,7 +222,8 @@ def long_line_test(game, setup=()):
 
 def alt_key_test(game):
     """Alt with a key (tmux sends ESC and the key, which the console reports as the key
-    with Alt held) is ignored, not taken for Esc and the key."""
+    with Alt held) is ignored, not taken for Esc and the key; so are the cursor keys
+    with Ctrl or Shift."""
     pane = Pane(game)
     row = PROMPT_ROW
     try:
@@ -232,6 +233,10 @@ def alt_key_test(game):
         pane.press("M-.", "M-b")
         pane.type("Z")
         pane.expect("Alt+. and Alt+B ignored", row, "? GHIYZ", (7, row))
+        # Modified cursor keys are other combinations too, as on a Unix terminal.
+        pane.press("C-Left", "S-Left", "C-Home")
+        pane.type("!")
+        pane.expect("Ctrl+Left, Shift+Left and Ctrl+Home ignored", row, "? GHIYZ!", (8, row))
     finally:
         pane.close()
 
