@@ -1,6 +1,5 @@
 #include "console/NumberFormat.hpp"
 
-#include <ostream>
 #include <string>
 
 #include "console/DecimalConversion.hpp"
@@ -24,9 +23,5 @@ std::string generalText(float value) {
 }  // namespace
 
 NumberText generalNumberText(float value) { return NumberText(generalText(value)); }
-
-std::ostream& operator<<(std::ostream& out, const NumberText& text) {
-    return out << std::string_view(text);
-}
 
 }  // namespace roachlife

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <iosfwd>
 #include <string_view>
 
 namespace roachlife {
@@ -35,8 +34,6 @@ private:
     std::array<char, capacity> chars_{};
     std::size_t start_ = capacity;
 };
-
-std::ostream& operator<<(std::ostream& out, const NumberText& text);
 
 // The text of any number but a plain whole one (see formatNumber).
 NumberText generalNumberText(float value);

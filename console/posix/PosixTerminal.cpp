@@ -321,25 +321,23 @@ private:
         wakeWriter = ends[1];
     }
 
-    // Waits for bytes from the terminal and feeds them to the decoder; returns an
-    // event when the wait ends for something other than bytes.
+    // Returns the news the signal handlers noted, if there is any; otherwise waits for
+    // bytes from the terminal, or a signal, and feeds what came to the decoder. Every
+    // round starts with the news, so a wait cut short by a signal only has to end.
     std::optional<Key> waitForBytes() {
         if (const auto news = takeNews()) return news;
         std::array<pollfd, 2> watched{{{STDIN_FILENO, POLLIN, 0}, {wakeReader, POLLIN, 0}}};
         const int timeout = decoder_.pending() ? escapeWaitMs : -1;
         const int ready = poll(watched.data(), wakeReader >= 0 ? 2 : 1, timeout);
         if (ready < 0) {
-            if (errno == EINTR) return takeNews();
+            if (errno == EINTR) return std::nullopt;  // the news, if any, is taken next round
             return keyEndOfInput;
         }
         if (ready == 0) {
             decoder_.timeOut();
             return std::nullopt;
         }
-        if (watched[1].revents & POLLIN) {
-            drainWakePipe();
-            if (const auto news = takeNews()) return news;
-        }
+        if (watched[1].revents & POLLIN) drainWakePipe();
         if (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) return readBytes();
         return std::nullopt;
     }

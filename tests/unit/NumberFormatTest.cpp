@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <utility>
 
 #include "console/NumberFormat.hpp"
@@ -17,7 +18,8 @@ TEST(FormatNumber, BlankOrMinusThenDigitsAndNothingAfter) {
         {-0.0F, "-0"},        {-9999999.0F, "-9999999"}, {1.0e-3F, " 0.001"},
     };
     // clang-format on
-    for (const auto& [value, text] : cases) EXPECT_EQ(formatNumber(value), text) << value;
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(std::string_view(formatNumber(value)), text) << value;
 }
 
 }  // namespace
