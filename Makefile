@@ -103,8 +103,8 @@ web-serve: web
 	python3 -m http.server --bind 127.0.0.1 --directory build/web/site $(WEB_PORT)
 
 # The unit tests under node, the node game against the Linux game, and the page in
-# headless chromium (Debian's python3 has selenium).
+# headless chromium (Debian's python3 has selenium); .ci/web.sh runs this in CI.
 web-test: web build
-	ctest --test-dir build/web --output-on-failure -j 8
+	ctest --test-dir build/web --output-on-failure -j $(shell nproc)
 	ROACHLIFE_BIN=$(CURDIR)/build/$(PRESET)/roachlife /usr/bin/python3 tests/web/test_node_stream.py
 	/usr/bin/python3 tests/web/test_page.py

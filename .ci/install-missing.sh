@@ -21,3 +21,16 @@ install_missing() {
     apt-get -o DPkg::Lock::Timeout=300 update -qq
     apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
+
+# What the test suite needs (make test, and make asan, which runs it all again): the
+# build, tmux and dash for the terminal tests, Xvfb, xterm and xdotool for the xterm test.
+test_suite_packages=(cmake ninja-build g++ libgtest-dev tmux dash python3
+                     xvfb xterm xdotool imagemagick)
+
+# What make web needs: Emscripten with binaryen and acorn, GoogleTest's sources, node
+# and npm.
+install_web_build() {
+    install_missing cmake ninja-build g++ googletest emscripten binaryen node-acorn nodejs
+    # A node from elsewhere brings its own npm; Debian's npm would want Debian's node.
+    command -v npm >/dev/null || install_missing npm
+}

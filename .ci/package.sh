@@ -30,6 +30,7 @@ needed=(cmake ninja-build g++ g++-mingw-w64-x86-64 dpkg-dev file gzip groff-base
 [ "$TIDY" = 0 ] || needed+=(clang-tidy-14 clang-14 libgtest-dev)
 source .ci/install-missing.sh
 install_missing "${needed[@]}"
+[ "${ROACHLIFE_DIST_WEB:-}" = prebuilt ] || install_web_build  # make dist builds the page
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

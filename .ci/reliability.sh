@@ -21,7 +21,7 @@ source .ci/install-missing.sh
 
 run_asan() {
     echo "== The test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
-    install_missing cmake ninja-build g++ libgtest-dev tmux python3
+    install_missing "${test_suite_packages[@]}"
     cmake --preset asan >/dev/null
     cmake --build --preset asan
     ctest --preset asan
