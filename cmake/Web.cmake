@@ -61,8 +61,9 @@ file(GLOB pageSources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.html ${CMAKE_S
      ${CMAKE_SOURCE_DIR}/web/*.js ${CMAKE_SOURCE_DIR}/web/*.svg)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/site/index.html ${CMAKE_BINARY_DIR}/roachlife.html
     COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/web/assemble.py --page ${CMAKE_BINARY_DIR}/page
-            --xterm ${npmFolder}/node_modules --out ${CMAKE_BINARY_DIR}
-    DEPENDS ${CMAKE_SOURCE_DIR}/web/assemble.py ${pageSources} ${npmStamp}
+            --xterm ${npmFolder}/node_modules --licence ${CMAKE_SOURCE_DIR}/LICENSE
+            --version ${PROJECT_VERSION} --out ${CMAKE_BINARY_DIR}
+    DEPENDS ${CMAKE_SOURCE_DIR}/web/assemble.py ${pageSources} ${npmStamp} ${CMAKE_SOURCE_DIR}/LICENSE
             roachlife_page roachlife_single
     COMMENT "Putting the page together in build/web/site and build/web/roachlife.html")
 add_custom_target(roachlife_site ALL DEPENDS ${CMAKE_BINARY_DIR}/site/index.html)

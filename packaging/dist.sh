@@ -6,7 +6,7 @@
 #                                               page, README.md and LICENSE
 #   roachlife-<version>-windows-x86_64.zip      roachlife.exe, README.txt and LICENSE.txt
 #                                               (CR LF line ends, for Notepad)
-#   roachlife-<version>-web.zip                 the static site of make web, and LICENSE
+#   roachlife-<version>-web.zip                 the static site of make web, LICENSE.txt in it
 #   roachlife-<version>.html                    the single-file page of make web
 #   SHA256SUMS                                  the checksums of all of them
 #
@@ -109,21 +109,9 @@ fi
 [ -d build/web/site ] || fail "make web made no build/web/site/"
 [ -f build/web/roachlife.html ] || fail "make web made no build/web/roachlife.html"
 name=roachlife-$version-web
-cp -R build/web/site "$stage/$name"
-cp LICENSE "$stage/$name/LICENSE.txt"
+cp -R build/web/site "$stage/$name"  # with the licence, as LICENSE.txt
 archive "$name" "$name.zip"
-# The single page carries its licence inside, as a comment behind the doctype.
-page=$dist/roachlife-$version.html
-# The page holds xterm.js's own MIT notice, so ours is told by its copyright line.
-if grep -qF "$(grep -m1 '^Copyright' LICENSE)" build/web/roachlife.html; then
-    cp build/web/roachlife.html "$page"
-else
-    { sed -n '1{/^<!DOCTYPE/Ip}' build/web/roachlife.html
-      printf '<!--\nroachlife %s\n\n' "$version"
-      sed 's/--/- -/g' LICENSE
-      printf -- '-->\n'
-      sed '1{/^<!DOCTYPE/Id}' build/web/roachlife.html; } >"$page"
-fi
+cp build/web/roachlife.html "$dist/roachlife-$version.html"  # its licence in a comment
 
 step "SHA256SUMS"
 sums=$(cd "$dist" && sha256sum -- *)

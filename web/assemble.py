@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Puts the web edition together from the built program and the page's files.
 
-    assemble.py --page DIR --xterm DIR --out DIR
+    assemble.py --page DIR --xterm DIR --licence FILE --version V --out DIR
 
-  DIR/site/         index.html with its files beside it, for any static host
+  DIR/site/         index.html with its files beside it, for any static host, and the
+                    game's licence as LICENSE.txt
   DIR/roachlife.html  the same page as one file: style sheets, scripts, the program
                     (with its .wasm inside) and the favicon written into it, so that it
-                    plays when opened from disk
+                    plays when opened from disk, with the licence in a comment
 
 --page is where the build put roachlife.js, roachlife.wasm and roachlife-single.js;
 --xterm is the node_modules folder that `npm ci` filled.
@@ -36,7 +37,7 @@ def without_source_map(data: bytes) -> bytes:
     return SOURCE_MAP.sub(b"\n", data)
 
 
-def build_site(page: Path, xterm: Path, site: Path) -> None:
+def build_site(page: Path, xterm: Path, licence: Path, site: Path) -> None:
     if site.exists():
         shutil.rmtree(site)
     site.mkdir(parents=True)
@@ -46,6 +47,7 @@ def build_site(page: Path, xterm: Path, site: Path) -> None:
         (site / name).write_bytes(without_source_map((xterm / source).read_bytes()))
     for name in PROGRAM_FILES:
         shutil.copyfile(page / name, site / name)
+    shutil.copyfile(licence, site / "LICENSE.txt")
 
 
 def inline_script(code: str) -> str:
@@ -53,8 +55,16 @@ def inline_script(code: str) -> str:
     return "<script>\n" + code.replace("</script", "<\\/script") + "\n</script>"
 
 
-def build_single(site: Path, page: Path, single: Path) -> None:
+def licence_comment(licence: Path, version: str) -> str:
+    # "--" may not stand inside an HTML comment.
+    text = licence.read_text(encoding="utf-8").replace("--", "- -")
+    return "<!--\nroachlife " + version + "\n\n" + text + "-->\n"
+
+
+def build_single(site: Path, page: Path, notice: str, single: Path) -> None:
     html = (site / "index.html").read_text(encoding="utf-8")
+    doctype, rest = html.split("\n", 1)
+    html = doctype + "\n" + notice + rest
     files = {name: site / name for name in ("xterm.css", "page.css", "xterm.js", "addon-fit.js",
                                             "page.js")}
     files["roachlife.js"] = page / "roachlife-single.js"
@@ -78,11 +88,14 @@ def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--page", type=Path, required=True)
     parser.add_argument("--xterm", type=Path, required=True)
+    parser.add_argument("--licence", type=Path, required=True)
+    parser.add_argument("--version", required=True)
     parser.add_argument("--out", type=Path, required=True)
     args = parser.parse_args()
     site = args.out / "site"
-    build_site(args.page, args.xterm, site)
-    build_single(site, args.page, args.out / "roachlife.html")
+    build_site(args.page, args.xterm, args.licence, site)
+    build_single(site, args.page, licence_comment(args.licence, args.version),
+                 args.out / "roachlife.html")
 
 
 if __name__ == "__main__":

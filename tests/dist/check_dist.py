@@ -318,7 +318,8 @@ class WebArtifacts(unittest.TestCase):
                 path = os.path.join(directory, file)
                 with open(path, "rb") as f:
                     expected[self.name + "/" + os.path.relpath(path, site)] = f.read()
-        expected.setdefault(self.name + "/LICENSE.txt", repo_file("LICENSE"))
+        self.assertEqual(expected.get(self.name + "/LICENSE.txt"), repo_file("LICENSE"),
+                         "the site's LICENSE.txt")
         with zipfile.ZipFile(artifact(self.name + ".zip")) as archive:
             seen = {name: archive.read(name) for name in archive.namelist()}
             assert_dated_at_the_last_commit(self, archive)
@@ -331,11 +332,13 @@ class WebArtifacts(unittest.TestCase):
             page = f.read()
         with open(os.path.join(OPTIONS.web, "roachlife.html"), "rb") as f:
             built = f.read()
-        self.assertIn(b"Copyright (c) 2026 the roachlife developers", page)
-        self.assertIn(b"Permission is hereby granted", page)
-        # Whatever was added is one comment; the page itself is as built.
-        self.assertEqual(re.sub(rb"<!--\nroachlife [0-9.]+\n.*?-->\n", b"", page, count=1,
-                                flags=re.S), built)
+        self.assertEqual(page, built, "the single page differs from build/web/roachlife.html")
+        # Its first comment, right after the doctype, is the game's licence.
+        notice = b"<!--\nroachlife %s\n\n" % VERSION.encode() + \
+            repo_file("LICENSE").replace(b"--", b"- -") + b"-->\n"
+        self.assertTrue(page.startswith(b"<!DOCTYPE html>\n" + notice),
+                        "expected the page to start with the doctype and the licence, saw %r"
+                        % page[:200])
 
 
 def main():
