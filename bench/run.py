@@ -5,7 +5,7 @@ same run, so that what the machine's load does to one it does to the other.
     bench/run.py --game build/bench/roachlife --one-line build/bench/bench/roachlife_bench_one_line \
         --reply build/bench/bench/roachlife_bench_reply
 
-`make bench` builds both and runs this. The table goes to standard output, progress
+`make bench` builds the three programs and runs this. The table goes to standard output, progress
 to standard error. Nothing here asserts a time: the figures are for reading.
 """
 
