@@ -28,9 +28,12 @@ sys.path.insert(0, os.path.join(REPO, "tests", "e2e"))
 from harness import PipeGame, assert_declining_lives  # noqa: E402
 from texts import FOOD_QUESTION, NOTHING_HERE  # noqa: E402
 
-OPTIONS = argparse.Namespace(dist=os.path.join(REPO, "build", "dist"), maintainer=None,
+# The maintainer that make package sets when it is given none.
+DEFAULT_MAINTAINER = "roachlife developers <roachlife@example.org>"
+OPTIONS = argparse.Namespace(dist=os.path.join(REPO, "build", "dist"),
+                             maintainer=DEFAULT_MAINTAINER,
                              web=os.path.join(REPO, "build", "web"))
-DEFAULT_MAINTAINER_RE = r"[^<>]+ <[^<>@ ]+@[^<>@ ]+>"
+MAINTAINER_FORMAT = r"[^<>]+ <[^<>@ ]+@[^<>@ ]+>"
 
 
 def project_version():
@@ -186,9 +189,8 @@ class DebianPackage(unittest.TestCase):
                             ("Priority", "optional")):
             self.assertEqual(self.field(name), value, "the field " + name)
         maintainer = self.field("Maintainer")
-        if OPTIONS.maintainer:
-            self.assertEqual(maintainer, OPTIONS.maintainer, "the maintainer set at configure time")
-        self.assertRegex(maintainer, "^%s$" % DEFAULT_MAINTAINER_RE)
+        self.assertEqual(maintainer, OPTIONS.maintainer, "the maintainer set at configure time")
+        self.assertRegex(maintainer, "^%s$" % MAINTAINER_FORMAT)
         description = self.field("Description").split("\n")
         self.assertRegex(description[0], r"^[a-z].{10,79}$", "the synopsis")
         self.assertGreaterEqual(len(description), 4, "the long description: %r" % description)
@@ -345,7 +347,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--dist", default=OPTIONS.dist)
     parser.add_argument("--web", default=OPTIONS.web)
-    parser.add_argument("--maintainer")
+    parser.add_argument("--maintainer", default=DEFAULT_MAINTAINER)
     args, rest = parser.parse_known_args()
     OPTIONS.dist, OPTIONS.web, OPTIONS.maintainer = args.dist, args.web, args.maintainer
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
