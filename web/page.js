@@ -118,9 +118,6 @@
       fontFamily: '"DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace',
       fontSize: window.innerWidth <= narrowWidth ? 13 : 16,
       scrollback: 1000,
-      // On a resize the game redraws its line where a terminal that rewraps every row,
-      // the cursor's too, has put it (as tmux and most terminals do).
-      reflowCursorLine: true,
       theme: { background: '#0c0f0c', foreground: '#d6e6d0', cursor: '#d6e6d0' },
     });
     var fit = new FitAddon.FitAddon();
@@ -161,7 +158,19 @@
     terminalMade();
   }
 
-  document.addEventListener('DOMContentLoaded', makeTerminal);
+  // The site's page fetches its .wasm beside it, which a browser refuses to a page
+  // opened from disk; that failure reaches no handler of ours, so it is told beforehand:
+  // the single file, which has the program inside, has no script file of its own.
+  var cannotLoad = location.protocol === 'file:' && document.currentScript.src !== '';
+
+  document.addEventListener('DOMContentLoaded', function () {
+    makeTerminal();
+    if (cannotLoad) {
+      status.textContent =
+        'Opened from disk, this page cannot load the game: open roachlife.html, ' +
+        'or serve this folder.';
+    }
+  });
 
   window.roachlife = { terminal: null, exited: exited };
 

@@ -3,13 +3,14 @@ file opened from disk, typed into with real key events, its screen read from the
 terminal's buffer. No test may leave an error in the browser's console."""
 
 import sys
+import time
 import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 
-from browser import SINGLE_FILE, Page, QuietHandler, Server, start_chromium  # noqa: E402
+from browser import SINGLE_FILE, SITE, Page, QuietHandler, Server, start_chromium  # noqa: E402
 from texts import FAREWELL, FIRST_DAY, FOOD_QUESTION, PAUSE, REPLAY_QUESTION  # noqa: E402
 
 FIRST_ROWS = FIRST_DAY.decode("ascii").split("\r\n")[:-1] + ["? "]
@@ -215,6 +216,21 @@ class SingleFileTest(PageTestCase):
         self.assertEqual(self.first.rows[:len(FIRST_ROWS)], FIRST_ROWS, self.first.dump())
         self.page.type("Y", "Enter")
         self.page.wait_for(lambda s: s.rows[:5] == SECOND_MORNING, "the second morning")
+
+
+class SiteFromDiskTest(unittest.TestCase):
+    def test_the_site_opened_from_disk_says_what_to_open_instead(self):
+        # The browser refuses the page its .wasm from disk (an error in its console, as
+        # it must be); the page must not say it is loading for ever.
+        driver.get((SITE / "index.html").as_uri())
+        deadline = time.monotonic() + 10
+        status = ""
+        while "roachlife.html" not in status and time.monotonic() < deadline:
+            status = driver.find_element("id", "status").text
+            time.sleep(0.05)
+        driver.get_log("browser")  # the refusal, which no other test may see
+        self.assertIn("open roachlife.html", status,
+                      "expected the status line to say what to open, saw %r" % status)
 
 
 if __name__ == "__main__":
