@@ -32,15 +32,23 @@ CRAWL_ON = "YOU CRAWL ON, ENDLESSLY SEARCHING FOR FOOD."
 NOTHING_HERE = "THERE'S NOTHING TO EAT HERE."
 LIFE_OVER = "YOUR LIFE AS A COCKROACH IS OVER."
 
+
+def roaches_line(roaches: int) -> str:
+    """The morning report's second line."""
+    return "THERE ARE NOW %d ROACHES IN THE KITCHEN." % roaches
+
+
+def morning_lines(roaches: int, hunger: int, trips: int, place: str) -> tuple[str, ...]:
+    """The report that starts every day, up to the place the roach is in."""
+    return (GOOD_MORNING, roaches_line(roaches), "YOUR HUNGER LEVEL IS %d" % hunger,
+            "YOU HAVE MADE %d TRIPS FOR FOOD" % trips, "", "YOU ARE NOW %s" % place)
+
+
 # The first day is the same in every game: the roach starts in the wall, where there
 # is no food, and the day ends at the pause.
+FIRST_PLACE = "INSIDE WALL"
 FIRST_DAY_LINES = (
-    GOOD_MORNING,
-    "THERE ARE NOW 2 ROACHES IN THE KITCHEN.",
-    "YOUR HUNGER LEVEL IS 10",
-    "YOU HAVE MADE 0 TRIPS FOR FOOD",
-    "",
-    "YOU ARE NOW INSIDE WALL",
+    *morning_lines(roaches=2, hunger=10, trips=0, place=FIRST_PLACE),
     NOTHING_HERE,
     CRAWL_ON,
     PAUSE,
@@ -60,7 +68,7 @@ PLACES_MOVED_TO = (
     "BEHIND REFRIGERATOR", "UNDER SINK", "ON COUNTER", "ALONG THE WALL",
     "IN MIDDLE OF FLOOR", "UNDER TABLE", "ON CEILING", "ON TABLE",
 )
-NO_FOOD = ("INSIDE WALL", "ON CEILING")
+NO_FOOD = (FIRST_PLACE, "ON CEILING")
 # The foods, with how much a meal of each lowers the hunger.
 NOURISHMENT = {
     "CAKE": 5, "OLD BANANA": 3, "BREAD CRUMBS": 2, "ORANGE RIND": 2, "SALAMI": 3,
