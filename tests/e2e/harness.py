@@ -73,8 +73,9 @@ def game_binary() -> str:
 # them from there, as these checkers do.
 sys.path.insert(0, str(REPO / "tests" / "support"))
 from texts import (  # noqa: E402
-    CRAWL_ON, CRLF, FAREWELL, FIRST_PLACE, FOOD_QUESTION, FOODS, GOOD_MORNING, MORNING_RE,
-    NO_FOOD, NOTHING_HERE, PAUSE, PLACES_MOVED_TO, QUESTIONS, declining_life_ending, morning_lines,
+    ANSWER_PROMPT, CRAWL_ON, CRLF, FAREWELL, FIRST_PLACE, FOOD_QUESTION, FOODS, GOOD_MORNING,
+    MORNING_RE, NO_FOOD, NOTHING_HERE, PAUSE, PLACES_MOVED_TO, QUESTIONS, declining_life_ending,
+    morning_lines,
 )
 
 
@@ -652,3 +653,15 @@ def rows_at(lines: Sequence[str], width: int) -> list[str]:
     for line in lines:
         rows += [line[i:i + width].rstrip() for i in range(0, len(line) + 1, width)]
     return rows
+
+
+def answer_rows(lines: Sequence[str], line: str, position: int, width: int
+                ) -> tuple[list[str], tuple[int, int]]:
+    """The rows that the game's lines and then the prompt with the answer line typed
+    after it fill at `width` (see rows_at), and the cell the cursor is on at position
+    in that line, as (column, row)."""
+    answer = ANSWER_PROMPT + line
+    rows = rows_at([*lines, answer], width)
+    line_top = len(rows) - 1 - len(answer) // width
+    cell = len(ANSWER_PROMPT) + position
+    return rows, (cell % width, line_top + cell // width)

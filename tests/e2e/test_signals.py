@@ -21,7 +21,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import TerminalGame, TmuxTerminal, game_binary, game_pid  # noqa: E402
+from harness import TerminalGame, TmuxTerminal, answer_rows, game_binary, game_pid  # noqa: E402
 from texts import ATE_PREFIXES  # noqa: E402
 
 
@@ -67,15 +67,11 @@ def expect_line(term, line, position):
     """Waits until the rows from the prompt's on show "? " and line wrapped at the
     window's width, nothing after them, and the cursor at position."""
     def shown(screen):
-        width = screen.width
-        cells = "? " + line
-        rows = [cells[i:i + width].rstrip() for i in range(0, len(cells), width)]
-        if len(cells) % width == 0:
-            rows.append("")  # a full last row leaves the cursor on the next one
-        top = screen.cursor[1] - (2 + position) // width
+        rows, (column, row) = answer_rows((), line, position, screen.width)
+        top = screen.cursor[1] - row
         return (top >= 0 and list(screen.rows[top:top + len(rows)]) == rows
                 and not any(screen.rows[top + len(rows):])
-                and screen.cursor[0] == (2 + position) % width)
+                and screen.cursor[0] == column)
 
     return term.wait_for(shown, what="the line %r with the cursor at %d" % (line, position))
 
