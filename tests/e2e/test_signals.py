@@ -220,13 +220,16 @@ class StopTest(unittest.TestCase):
         # redraw the line.
         cases = [("bash", "Ctrl+Z", "C-z", None), ("bash", "SIGSTOP", signal.SIGSTOP, None),
                  ("dash", "Ctrl+Z", "C-z", None)]
-        if not sanitized(game_binary()):
-            cases += [(shell, "Ctrl+Z, 4 descriptors", "C-z", 4) for shell in SHELLS]
+        cases += [(shell, "Ctrl+Z, 4 descriptors", "C-z", 4) for shell in SHELLS]
+        with_sanitizers = sanitized(game_binary())
         for shell, name, stop, descriptors in cases:
-            with self.subTest(name, shell=shell), shell_terminal(shell) as term:
-                if descriptors:
-                    limit_descriptors(term, descriptors)
-                self.stop_and_fg(term, stop)
+            with self.subTest(name, shell=shell):
+                if descriptors and with_sanitizers:
+                    self.skipTest("the sanitizers need more than %d descriptors" % descriptors)
+                with shell_terminal(shell) as term:
+                    if descriptors:
+                        limit_descriptors(term, descriptors)
+                    self.stop_and_fg(term, stop)
 
     def stop_and_fg(self, term, stop):
         game = TerminalGame(term)
