@@ -73,8 +73,9 @@ def game_binary() -> str:
 # them from there, as these checkers do.
 sys.path.insert(0, str(REPO / "tests" / "support"))
 from texts import (  # noqa: E402
-    CRAWL_ON, CRLF, FAREWELL, FOOD_QUESTION, FOODS, MORNING_RE, PAUSE, PLACES_MOVED_TO, QUESTIONS,
-    declining_life_ending,
+    ANSWER_PROMPT, CRAWL_ON, CRLF, FAREWELL, FIRST_PLACE, FOOD_QUESTION, FOODS, GOOD_MORNING,
+    MORNING_RE, NO_FOOD, NOTHING_HERE, PAUSE, PLACES_MOVED_TO, QUESTIONS, declining_life_ending,
+    morning_lines,
 )
 
 
@@ -107,7 +108,7 @@ def assert_declining_lives(out: bytes, lives: int = 1) -> None:
     stray = re.sub(rb"[\x20-\x7e]", b"", out.replace(CRLF, b""))
     assert not stray, "bytes other than printable ASCII and CR LF: %r" % stray[:20]
     text = out.decode("ascii")
-    good_morning = "GOOD MORNING, ROACH.\r\n"
+    good_morning = GOOD_MORNING + "\r\n"
     assert text.startswith(good_morning), "expected the output to start with %r, saw %r" % (
         good_morning, text[:40])
     days = [good_morning + day for day in text.split(good_morning)[1:]]
@@ -119,20 +120,16 @@ def assert_declining_lives(out: bytes, lives: int = 1) -> None:
         food = re.search(r"YOU SEE SOME (.*)\r\n", day)
         place = place and place[1]
         if n == 1:
-            assert place == "INSIDE WALL", "expected a life's first day INSIDE WALL, saw %r" % place
+            assert place == FIRST_PLACE, "expected a life's first day %s, saw %r" % (
+                FIRST_PLACE, place)
         else:
             assert place in PLACES_MOVED_TO and place != previous_place, \
                 "day %d at %r after %r" % (n, place, previous_place)
         previous_place = place
-        expected = (
-            "GOOD MORNING, ROACH.\r\n"
-            "THERE ARE NOW %d ROACHES IN THE KITCHEN.\r\n"
-            "YOUR HUNGER LEVEL IS %d\r\n"
-            "YOU HAVE MADE %d TRIPS FOR FOOD\r\n"
-            "\r\n"
-            "YOU ARE NOW %s\r\n" % (2 ** n, 9 + n, n - 1, place))
-        if place in ("INSIDE WALL", "ON CEILING"):
-            expected += "THERE'S NOTHING TO EAT HERE.\r\n"
+        expected = "".join(text + "\r\n" for text in morning_lines(
+            roaches=2 ** n, hunger=9 + n, trips=n - 1, place=place))
+        if place in NO_FOOD:
+            expected += NOTHING_HERE + "\r\n"
         else:
             assert food and food[1] in FOODS, "day %d offers %r" % (n, food and food[1])
             expected += "YOU SEE SOME %s\r\n%s\r\n" % (food[1], FOOD_QUESTION)
@@ -656,3 +653,15 @@ def rows_at(lines: Sequence[str], width: int) -> list[str]:
     for line in lines:
         rows += [line[i:i + width].rstrip() for i in range(0, len(line) + 1, width)]
     return rows
+
+
+def answer_rows(lines: Sequence[str], line: str, position: int, width: int
+                ) -> tuple[list[str], tuple[int, int]]:
+    """The rows that the game's lines and then the prompt with the answer line typed
+    after it fill at `width` (see rows_at), and the cell the cursor is on at position
+    in that line, as (column, row)."""
+    answer = ANSWER_PROMPT + line
+    rows = rows_at([*lines, answer], width)
+    line_top = len(rows) - 1 - len(answer) // width
+    cell = len(ANSWER_PROMPT) + position
+    return rows, (cell % width, line_top + cell // width)

@@ -11,7 +11,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import DEFAULT_TIMEOUT, REPO, game_binary  # noqa: E402
-from texts import FAREWELL, LINE_RES, rating  # noqa: E402
+from texts import ATE_PREFIXES, FAREWELL, LINE_RES, rating  # noqa: E402
 
 EXAMPLE = REPO / "examples" / "drive.py"
 README = REPO / "README.md"
@@ -23,6 +23,14 @@ def readme_excerpt():
                       README.read_text(), re.S | re.M)
     assert found, "expected a ```python block after the link to examples/drive.py in %s" % README
     return found[1]
+
+
+def readme_hunger_to_eat():
+    """The hunger from which on the README says the example eats."""
+    found = re.search(r"eats\s+only\s+when\s+its\s+hunger\s+is\s+(\d+)\s+or\s+more",
+                      README.read_text())
+    assert found, "expected %s to say from which hunger on examples/drive.py eats" % README
+    return int(found[1])
 
 
 class DriveExampleTest(unittest.TestCase):
@@ -47,6 +55,16 @@ class DriveExampleTest(unittest.TestCase):
             self.assertTrue(any(pattern.fullmatch(line) for pattern in LINE_RES),
                             "line %d is not one of the game's: %r" % (number, line))
         self.assertEqual(lines[-1], FAREWELL)
+        # Every yes to the food starts with one of these lines, meal or encounter.
+        threshold, hunger = readme_hunger_to_eat(), None
+        for number, line in enumerate(lines):
+            level = re.fullmatch(r"YOUR HUNGER LEVEL IS (\d+)", line)
+            if level:
+                hunger = int(level[1])
+            elif line.startswith(ATE_PREFIXES):
+                self.assertTrue(hunger is not None and hunger >= threshold,
+                                "line %d: expected the example to eat only at a hunger of %d "
+                                "or more, but it ate at %s: %r" % (number, threshold, hunger, line))
         lasted = [int(n) for n in re.findall(r"^YOU LASTED (\d+) TRIPS$", out, re.M)]
         ratings = re.findall(r"^YOU ARE A (.*) ROACH\.$", out, re.M)
         self.assertEqual(ratings, [rating(trips) for trips in lasted])

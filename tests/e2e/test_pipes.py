@@ -9,7 +9,9 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import PipeGame, assert_declining_lives, run_piped  # noqa: E402
-from texts import ATE_PREFIXES, CRAWL_ON, FAREWELL, FIRST_DAY, declining_life_ending  # noqa: E402
+from texts import (  # noqa: E402
+    ATE_PREFIXES, CRAWL_ON, FAREWELL, FIRST_DAY, GOOD_MORNING, declining_life_ending, line,
+)
 
 
 class EndOfInputTest(unittest.TestCase):
@@ -19,13 +21,13 @@ class EndOfInputTest(unittest.TestCase):
         run = run_piped(b"")
         self.assertEqual(run.stdout[:len(FIRST_DAY)], FIRST_DAY)
         # No "? " and no echo on a stream, no clear-screen bytes between days.
-        self.assertEqual(run.stdout[len(FIRST_DAY):][:22], b"GOOD MORNING, ROACH.\r\n")
+        morning = line(GOOD_MORNING)
+        self.assertEqual(run.stdout[len(FIRST_DAY):][:len(morning)], morning)
 
     def test_one_life_of_nine_trips_then_farewell(self):
         run = run_piped(b"")
         assert_declining_lives(run.stdout, lives=1)
-        ending = (b"YOU CRAWL ON, ENDLESSLY SEARCHING FOR FOOD.\r\n"
-                  + declining_life_ending(9) + b"BYE-BYE ROACH!\r\n")
+        ending = line(CRAWL_ON) + declining_life_ending(9) + line(FAREWELL)
         self.assertEqual(run.stdout[-len(ending):], ending)
         self.assertEqual(run.returncode, 0)
         self.assertEqual(run.stderr, b"")
@@ -82,7 +84,7 @@ class ConversationTest(unittest.TestCase):
                 if answer is not None:
                     game.answer(answer)
                 rest, status = game.finish() if answer is None else game.read_to_end()
-                self.assertEqual(rest, FAREWELL.encode() + b"\r\n")
+                self.assertEqual(rest, line(FAREWELL))
                 self.assertEqual(status, 0)
                 assert_declining_lives(game.output, lives=1)
 

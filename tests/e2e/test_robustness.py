@@ -24,7 +24,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import (  # noqa: E402
     DEFAULT_TIMEOUT, PipeGame, assert_declining_lives, game_binary, run_piped,
 )
-from texts import FIRST_DAY, FOOD_QUESTION, LINE_RES, PAUSE, REPLAY_QUESTION  # noqa: E402
+from texts import (  # noqa: E402
+    CRLF, FAREWELL, FIRST_DAY, FOOD_QUESTION, LINE_RES, PAUSE, REPLAY_QUESTION,
+)
 
 F_GETPIPE_SZ = 1032  # Linux; not in Python's fcntl module before 3.10's constants
 
@@ -39,7 +41,7 @@ def check_transcript(test, out, answers):
     and then its end: only the game's lines, mornings that count the trips on from
     the day before (or from 0 after a replay), and every answer taken. Returns the
     number of asks."""
-    test.assertTrue(out.endswith(b"\r\nBYE-BYE ROACH!\r\n"),
+    test.assertTrue(out.endswith(CRLF + FAREWELL.encode() + CRLF),
                     "expected the farewell at the end, saw %r" % out[-60:])
     lines = out.decode("ascii").split("\r\n")[:-1]
     asks, trips, previous = 0, None, None

@@ -21,7 +21,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import TerminalGame, TmuxTerminal, game_binary, game_pid  # noqa: E402
+from harness import TerminalGame, TmuxTerminal, answer_rows, game_binary, game_pid  # noqa: E402
 from texts import ATE_PREFIXES  # noqa: E402
 
 
@@ -67,15 +67,11 @@ def expect_line(term, line, position):
     """Waits until the rows from the prompt's on show "? " and line wrapped at the
     window's width, nothing after them, and the cursor at position."""
     def shown(screen):
-        width = screen.width
-        cells = "? " + line
-        rows = [cells[i:i + width].rstrip() for i in range(0, len(cells), width)]
-        if len(cells) % width == 0:
-            rows.append("")  # a full last row leaves the cursor on the next one
-        top = screen.cursor[1] - (2 + position) // width
+        rows, (column, row) = answer_rows((), line, position, screen.width)
+        top = screen.cursor[1] - row
         return (top >= 0 and list(screen.rows[top:top + len(rows)]) == rows
                 and not any(screen.rows[top + len(rows):])
-                and screen.cursor[0] == (2 + position) % width)
+                and screen.cursor[0] == column)
 
     return term.wait_for(shown, what="the line %r with the cursor at %d" % (line, position))
 
@@ -224,13 +220,16 @@ class StopTest(unittest.TestCase):
         # redraw the line.
         cases = [("bash", "Ctrl+Z", "C-z", None), ("bash", "SIGSTOP", signal.SIGSTOP, None),
                  ("dash", "Ctrl+Z", "C-z", None)]
-        if not sanitized(game_binary()):
-            cases += [(shell, "Ctrl+Z, 4 descriptors", "C-z", 4) for shell in SHELLS]
+        cases += [(shell, "Ctrl+Z, 4 descriptors", "C-z", 4) for shell in SHELLS]
+        with_sanitizers = sanitized(game_binary())
         for shell, name, stop, descriptors in cases:
-            with self.subTest(name, shell=shell), shell_terminal(shell) as term:
-                if descriptors:
-                    limit_descriptors(term, descriptors)
-                self.stop_and_fg(term, stop)
+            with self.subTest(name, shell=shell):
+                if descriptors and with_sanitizers:
+                    self.skipTest("the sanitizers need more than %d descriptors" % descriptors)
+                with shell_terminal(shell) as term:
+                    if descriptors:
+                        limit_descriptors(term, descriptors)
+                    self.stop_and_fg(term, stop)
 
     def stop_and_fg(self, term, stop):
         game = TerminalGame(term)

@@ -15,11 +15,10 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import TerminalGame, TmuxTerminal, game_pid, rows_at  # noqa: E402
+from harness import TerminalGame, TmuxTerminal, answer_rows, game_pid  # noqa: E402
 from texts import ATE_PREFIXES  # noqa: E402
 
 CLEAR = b"\x1b[2J"  # every repaint starts with it
-PROMPT = "? "
 
 
 def stop_resize_and_fg(term, width):
@@ -50,10 +49,7 @@ class AskTestCase(unittest.TestCase):
         """Waits until every row shows the day's text and then the prompt and line,
         wrapped at the window's width, and the cursor stands on the cell of position."""
         width = self.term.width
-        rows = rows_at(self.day + [PROMPT + line], width)
-        line_top = len(rows) - 1 - len(PROMPT + line) // width
-        cell = len(PROMPT) + position
-        cursor = (cell % width, line_top + cell // width)
+        rows, cursor = answer_rows(self.day, line, position, width)
         wanted = tuple(rows + [""] * (self.term.height - len(rows)))
         self.term.wait_for(
             lambda s: s.rows == wanted and s.cursor == cursor,

@@ -25,16 +25,14 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import DEFAULT_TIMEOUT, POLL_INTERVAL, game_binary, rows_at  # noqa: E402
-from texts import FIRST_DAY  # noqa: E402
+from harness import DEFAULT_TIMEOUT, POLL_INTERVAL, answer_rows, game_binary, rows_at  # noqa: E402
+from texts import FIRST_DAY_LINES, GOOD_MORNING, roaches_line  # noqa: E402
 
 TOOLS = ("Xvfb", "xterm", "xdotool", "import")
 MISSING = [tool for tool in TOOLS if shutil.which(tool) is None]
 
 BORDER = 2  # xterm's internal border, in pixels
 CURSOR = b"\xff\x00\x00"  # the cursor's colour, red; text is black on white
-PROMPT = "? "
-DAY_LINES = FIRST_DAY.decode().split("\r\n")[:-1]
 
 
 def parse_ppm(data):
@@ -200,11 +198,8 @@ class XtermTest(unittest.TestCase):
     def expect(self, line, position, what):
         """The first day, the prompt and line at the window's width, the cursor on the
         cell of position."""
-        width = self.xterm.columns
-        rows = rows_at(DAY_LINES + [PROMPT + line], width)
-        cell = len(PROMPT) + position
-        line_top = len(rows) - 1 - len(PROMPT + line) // width
-        self.xterm.wait_for(rows, (cell % width, line_top + cell // width), what)
+        rows, cursor = answer_rows(FIRST_DAY_LINES, line, position, self.xterm.columns)
+        self.xterm.wait_for(rows, cursor, what)
 
     def test_the_first_screen(self):
         self.expect("", 0, "the first day and its prompt")
@@ -226,7 +221,7 @@ class XtermTest(unittest.TestCase):
         line = line[:-1]
         self.expect(line, 98, "End and Backspace")
         self.xterm.key("Return")
-        second_day = rows_at(["GOOD MORNING, ROACH.", "THERE ARE NOW 4 ROACHES IN THE KITCHEN."], 80)
+        second_day = rows_at([GOOD_MORNING, roaches_line(4)], 80)
         deadline = time.monotonic() + DEFAULT_TIMEOUT
         while self.xterm.text()[:2] != tuple(second_day):
             self.assertLess(time.monotonic(), deadline, "no second day: %s" % (self.xterm.text(),))

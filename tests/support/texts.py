@@ -1,5 +1,6 @@
 """The game's texts as a player sees them: the one catalogue that every Python test
-(the end-to-end tests and the Windows scripts) takes them from.
+(the end-to-end tests, the Windows scripts, the web page's tests and the check of the
+release archives) takes them from.
 
 They are written out here by hand, not read from the code, so that a text changed in
 the code by mistake fails the tests. (The C++ unit tests keep copies of their own for
@@ -21,21 +22,35 @@ PAUSE = "PRESS RETURN TO CONTINUE"
 FOOD_QUESTION = "DO YOU WANT TO STICK AROUND TO EAT? (Y/N)"
 REPLAY_QUESTION = "WOULD YOU LIKE TO PLAY AGAIN? Y/N"
 QUESTIONS = {PAUSE: "pause", FOOD_QUESTION: "food", REPLAY_QUESTION: "replay"}
+# On a terminal the answer is typed on the line after the question, behind this.
+ANSWER_PROMPT = "? "
 
+GOOD_MORNING = "GOOD MORNING, ROACH."
+OTHER_ROACH_FIRST = "SOME OTHER ROACH WAS HERE FIRST"
+DIED_OF_HUNGER = "YOU DIED OF HUNGER"
+SPECIES_LIVES_ON = "BUT YOUR SPECIES WILL LIVE ON FOREVER."
 FAREWELL = "BYE-BYE ROACH!"
 CRAWL_ON = "YOU CRAWL ON, ENDLESSLY SEARCHING FOR FOOD."
 NOTHING_HERE = "THERE'S NOTHING TO EAT HERE."
 LIFE_OVER = "YOUR LIFE AS A COCKROACH IS OVER."
 
+
+def roaches_line(roaches: int) -> str:
+    """The morning report's second line."""
+    return "THERE ARE NOW %d ROACHES IN THE KITCHEN." % roaches
+
+
+def morning_lines(roaches: int, hunger: int, trips: int, place: str) -> tuple[str, ...]:
+    """The report that starts every day, up to the place the roach is in."""
+    return (GOOD_MORNING, roaches_line(roaches), "YOUR HUNGER LEVEL IS %d" % hunger,
+            "YOU HAVE MADE %d TRIPS FOR FOOD" % trips, "", "YOU ARE NOW %s" % place)
+
+
 # The first day is the same in every game: the roach starts in the wall, where there
 # is no food, and the day ends at the pause.
+FIRST_PLACE = "INSIDE WALL"
 FIRST_DAY_LINES = (
-    "GOOD MORNING, ROACH.",
-    "THERE ARE NOW 2 ROACHES IN THE KITCHEN.",
-    "YOUR HUNGER LEVEL IS 10",
-    "YOU HAVE MADE 0 TRIPS FOR FOOD",
-    "",
-    "YOU ARE NOW INSIDE WALL",
+    *morning_lines(roaches=2, hunger=10, trips=0, place=FIRST_PLACE),
     NOTHING_HERE,
     CRAWL_ON,
     PAUSE,
@@ -55,7 +70,7 @@ PLACES_MOVED_TO = (
     "BEHIND REFRIGERATOR", "UNDER SINK", "ON COUNTER", "ALONG THE WALL",
     "IN MIDDLE OF FLOOR", "UNDER TABLE", "ON CEILING", "ON TABLE",
 )
-NO_FOOD = ("INSIDE WALL", "ON CEILING")
+NO_FOOD = (FIRST_PLACE, "ON CEILING")
 # The foods, with how much a meal of each lowers the hunger.
 NOURISHMENT = {
     "CAKE": 5, "OLD BANANA": 3, "BREAD CRUMBS": 2, "ORANGE RIND": 2, "SALAMI": 3,
@@ -76,13 +91,14 @@ def declining_life_ending(trips: int = 9) -> bytes:
     """What a stream shows at the end of a life that died of hunger, up to the
     replay question."""
     return b"".join(line(text) for text in (
-        "YOU DIED OF HUNGER", LIFE_OVER, "BUT YOUR SPECIES WILL LIVE ON FOREVER.",
+        DIED_OF_HUNGER, LIFE_OVER, SPECIES_LIVES_ON,
         "YOU LASTED %d TRIPS" % trips, "YOU ARE A %s ROACH." % rating(trips),
         REPLAY_QUESTION))
 
 
+# The morning report; the roaches, the hunger, the trips and the place vary.
 MORNING_RE = re.compile(
-    r"GOOD MORNING, ROACH\.\n"
+    re.escape(GOOD_MORNING) + r"\n"
     r"THERE ARE NOW (?P<roaches>\d+) ROACHES IN THE KITCHEN\.\n"
     r"YOUR HUNGER LEVEL IS (?P<hunger>\d+)\n"
     r"YOU HAVE MADE (?P<trips>\d+) TRIPS FOR FOOD\n"
@@ -90,35 +106,25 @@ MORNING_RE = re.compile(
     r"YOU ARE NOW (?P<place>[A-Z ]+)\n"
 )
 
-# Every line the game can write on a stream, whatever its names and numbers.
+# Every line the game can write on a stream: the fixed ones as they are, then those
+# whose names and numbers vary.
+_FIXED_LINES = (
+    GOOD_MORNING, "", NOTHING_HERE, OTHER_ROACH_FIRST, FOOD_QUESTION, *EXTERMINATOR_LINES,
+    *ESCAPE_LINES, CRAWL_ON, DIED_OF_HUNGER, PAUSE, LIFE_OVER, SPECIES_LIVES_ON,
+    REPLAY_QUESTION, FAREWELL,
+)
 _NUMBER = r" (?:0|[1-9]\d*)"
 _NAME = r"[A-Z][A-Z ]*[A-Z]"
-LINE_RES = [re.compile(pattern) for pattern in (
-    r"GOOD MORNING, ROACH\.",
-    r"THERE ARE NOW%s ROACHES IN THE KITCHEN\." % _NUMBER,
-    r"YOUR HUNGER LEVEL IS%s" % _NUMBER,
-    r"YOU HAVE MADE%s TRIPS FOR FOOD" % _NUMBER,
-    r"",
-    r"YOU ARE NOW %s" % _NAME,
-    r"THERE'S NOTHING TO EAT HERE\.",
-    r"SOME OTHER ROACH WAS HERE FIRST",
-    r"YOU SEE SOME %s" % _NAME,
-    r"DO YOU WANT TO STICK AROUND TO EAT\? \(Y/N\)",
-    r"(?:QUICKLY, YOU DEVOUR|YOU STOP TO EAT) THE %s" % _NAME,
-    r"BUT SUDDENLY, A GIANT %s APPEARS!!" % _NAME,
-    r"YOU ESCAPE, BUT THE EXTERMINATOR",
-    r"WIPES OUT MOST OF THE OTHER ROACHES IN THE KITCHEN",
-    r"USING THE ABILITIES DEVELOPED BY YOUR KIND",
-    r"THROUGH MILLIONS OF YEARS OF EVOLUTION",
-    r"YOU ESCAPE",
-    r"BUT YOU DON'T GET ANYTHING TO EAT\.",
-    r"YOU CRAWL ON, ENDLESSLY SEARCHING FOR FOOD\.",
-    r"YOU DIED OF HUNGER",
-    r"PRESS RETURN TO CONTINUE",
-    r"YOUR LIFE AS A COCKROACH IS OVER\.",
-    r"BUT YOUR SPECIES WILL LIVE ON FOREVER\.",
-    r"YOU LASTED%s TRIPS" % _NUMBER,
-    r"YOU ARE A (?:SUPER|WONDER|GOOD|NOT VERY SMART) ROACH\.",
-    r"WOULD YOU LIKE TO PLAY AGAIN\? Y/N",
-    r"BYE-BYE ROACH!",
-)]
+_RATINGS = "|".join(re.escape(rating(trips)) for trips in (30, 20, 10, 0))
+LINE_RES = [re.compile(re.escape(text)) for text in _FIXED_LINES] + [
+    re.compile(pattern) for pattern in (
+        r"THERE ARE NOW%s ROACHES IN THE KITCHEN\." % _NUMBER,
+        r"YOUR HUNGER LEVEL IS%s" % _NUMBER,
+        r"YOU HAVE MADE%s TRIPS FOR FOOD" % _NUMBER,
+        r"YOU ARE NOW %s" % _NAME,
+        r"YOU SEE SOME %s" % _NAME,
+        r"(?:%s)%s" % ("|".join(map(re.escape, ATE_PREFIXES)), _NAME),
+        r"BUT SUDDENLY, A GIANT %s APPEARS!!" % _NAME,
+        r"YOU LASTED%s TRIPS" % _NUMBER,
+        r"YOU ARE A (?:%s) ROACH\." % _RATINGS,
+    )]
