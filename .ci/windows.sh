@@ -36,7 +36,10 @@ fi
 
 failures=0
 step "Unit tests under Wine"
-ctest --preset windows -E '^windows\.' || failures=$((failures + 1))
+# Each test is a Wine process: once in a while, on a loaded machine, one dies as it
+# starts (no output, a hundredth of a second), so a failed test gets a second run. The
+# tests themselves are deterministic: a real failure fails both.
+ctest --preset windows -E '^windows\.' --repeat until-pass:2 || failures=$((failures + 1))
 
 step "Stream tests under Wine"
 python3 tests/windows/stream_test.py --game "$build/roachlife.exe" \
