@@ -17,6 +17,24 @@ FIRST_ROWS = FIRST_DAY.decode("ascii").split("\r\n")[:-1] + ["? "]
 SECOND_MORNING = ["GOOD MORNING, ROACH.", "THERE ARE NOW 4 ROACHES IN THE KITCHEN.",
                   "YOUR HUNGER LEVEL IS 11", "YOU HAVE MADE 1 TRIPS FOR FOOD", ""]
 
+# Web Audio with each oscillator's frequency and its start and stop times noted, as
+# [hertz, start, stop], in window.tones.
+RECORD_TONES = """
+window.tones = [];
+const Real = window.AudioContext;
+window.AudioContext = class extends Real {
+  createOscillator() {
+    const oscillator = super.createOscillator();
+    const tone = [null, null, null];
+    window.tones.push(tone);
+    const start = oscillator.start.bind(oscillator), stop = oscillator.stop.bind(oscillator);
+    oscillator.start = (when) => { tone[0] = oscillator.frequency.value; tone[1] = when; start(when); };
+    oscillator.stop = (when) => { tone[2] = when; stop(when); };
+    return oscillator;
+  }
+};
+"""
+
 server = None
 driver = None
 
@@ -114,6 +132,16 @@ class EditingKeysTest(PageTestCase):
         self.page.type("hello", "DC", "X")
         self.expect_line("helloX", 6)
         self.assertEqual(driver.execute_script("return window.bells;"), 1)
+
+    def test_delete_at_the_end_sounds_one_tone(self):
+        # The page looks for Web Audio only at the first key, so a recorder put in now
+        # hears every tone the page makes.
+        driver.execute_script(RECORD_TONES)
+        self.page.type("DC", "X")
+        self.expect_line("X", 1)  # the bell has rung by the time the next key shows
+        tones = driver.execute_script("return window.tones;")
+        self.assertEqual([[hertz, round(stop - start, 6)] for hertz, start, stop in tones],
+                         [[1000, 0.25]], "tones as [hertz, start, stop]: %r" % tones)
 
     def test_up_and_down_move_by_the_width_on_a_wrapped_line(self):
         width = self.first.columns
