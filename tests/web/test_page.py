@@ -246,6 +246,20 @@ class SingleFileTest(PageTestCase):
         self.page.wait_for(lambda s: s.rows[:5] == SECOND_MORNING, "the second morning")
 
 
+class NoScriptTest(unittest.TestCase):
+    def test_without_javascript_the_page_says_it_needs_it_and_hides_its_controls(self):
+        driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})
+        self.addCleanup(driver.execute_cdp_cmd, "Emulation.setScriptExecutionDisabled",
+                        {"value": False})
+        driver.get(server.url + "index.html")
+        notice = driver.find_element("css selector", "p.noscript")
+        self.assertTrue(notice.is_displayed(), "the notice about JavaScript is not shown")
+        self.assertIn("it needs JavaScript to run", notice.text)
+        self.assertFalse(driver.find_element("id", "controls").is_displayed(),
+                         "the controls show, though nothing would make them work")
+        self.assertEqual(Page(driver).console_errors(), [])
+
+
 class SiteFromDiskTest(unittest.TestCase):
     def test_the_site_opened_from_disk_says_what_to_open_instead(self):
         # The browser refuses the page its .wasm from disk (an error in its console, as
