@@ -10,6 +10,8 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 
+from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
+
 from browser import SINGLE_FILE, SITE, Page, QuietHandler, Server, start_chromium  # noqa: E402
 from texts import FAREWELL, FIRST_DAY, FOOD_QUESTION, PAUSE, REPLAY_QUESTION  # noqa: E402
 
@@ -48,6 +50,16 @@ def setUpModule():
 def tearDownModule():
     driver.quit()
     server.close()
+
+
+def status_line(until, timeout=10.0):
+    """The page's status line as soon as until(its text) holds, or as it is at the timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        status = driver.find_element("id", "status").text
+        if until(status) or time.monotonic() > deadline:
+            return status
+        time.sleep(0.02)
 
 
 class PageTestCase(unittest.TestCase):
@@ -101,6 +113,27 @@ class FirstScreenTest(PageTestCase):
             "return [box.width, window.innerWidth, document.activeElement.className];")
         self.assertGreater(sizes[0], sizes[1] * 0.9, sizes)
         self.assertIn("xterm-helper-textarea", sizes[2])
+
+
+class FocusHintTest(PageTestCase):
+    HINT = "Click the terminal to type."
+
+    def wait_for_status(self, text):
+        self.assertEqual(status_line(lambda shown: shown == text), text, "the status line")
+
+    def test_the_status_line_says_to_click_the_terminal_while_it_has_no_focus(self):
+        self.wait_for_status("")
+        holder = driver.find_element("id", "terminal")
+        corner = (holder.rect["width"] // 2 - 2, holder.rect["height"] // 2 - 2)
+        # The terminal's cells, and its padding round them, outside xterm.js's own screen.
+        for name, offset in (("on its cells", (0, 0)), ("on its edge", corner)):
+            with self.subTest(name):
+                driver.find_element("id", "about").click()
+                self.wait_for_status(self.HINT)
+                ActionChains(driver).move_to_element_with_offset(holder, *offset).click().perform()
+                self.wait_for_status("")
+        self.page.type("Y")
+        self.expect_line("Y", 1)
 
 
 class EditingKeysTest(PageTestCase):
@@ -265,11 +298,7 @@ class SiteFromDiskTest(unittest.TestCase):
         # The browser refuses the page its .wasm from disk (an error in its console, as
         # it must be); the page must not say it is loading for ever.
         driver.get((SITE / "index.html").as_uri())
-        deadline = time.monotonic() + 10
-        status = ""
-        while "roachlife.html" not in status and time.monotonic() < deadline:
-            status = driver.find_element("id", "status").text
-            time.sleep(0.05)
+        status = status_line(lambda shown: "roachlife.html" in shown)
         driver.get_log("browser")  # the refusal, which no other test may see
         self.assertIn("open roachlife.html", status,
                       "expected the status line to say what to open, saw %r" % status)
