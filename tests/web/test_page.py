@@ -253,6 +253,12 @@ class WholeGameTest(PageTestCase):
             " document.getElementById('again').hidden];")
         self.assertEqual(status, ["The game is over.", False])
         self.assertGreaterEqual(questions, 10)
+        # New game: the first morning again, where the farewell was.
+        driver.find_element("id", "again").click()
+        screen = self.page.wait_for(
+            lambda s: s.rows[:len(FIRST_ROWS)] == FIRST_ROWS and s.cursor == (2, len(FIRST_ROWS) - 1),
+            "the first morning of a new game")
+        self.assertFalse(any(screen.rows[len(FIRST_ROWS):]), screen.dump())
 
 
 class ScreenReaderTest(PageTestCase):
