@@ -30,7 +30,11 @@ window.AudioContext = class extends Real {
     const tone = [null, null, null];
     window.tones.push(tone);
     const start = oscillator.start.bind(oscillator), stop = oscillator.stop.bind(oscillator);
-    oscillator.start = (when) => { tone[0] = oscillator.frequency.value; tone[1] = when; start(when); };
+    oscillator.start = (when) => {
+      tone[0] = oscillator.frequency.value;
+      tone[1] = when;
+      start(when);
+    };
     oscillator.stop = (when) => { tone[2] = when; stop(when); };
     return oscillator;
   }
@@ -255,8 +259,9 @@ class WholeGameTest(PageTestCase):
         self.assertGreaterEqual(questions, 10)
         # New game: the first morning again, where the farewell was.
         driver.find_element("id", "again").click()
+        cursor = (2, len(FIRST_ROWS) - 1)
         screen = self.page.wait_for(
-            lambda s: s.rows[:len(FIRST_ROWS)] == FIRST_ROWS and s.cursor == (2, len(FIRST_ROWS) - 1),
+            lambda s: s.rows[:len(FIRST_ROWS)] == FIRST_ROWS and s.cursor == cursor,
             "the first morning of a new game")
         self.assertFalse(any(screen.rows[len(FIRST_ROWS):]), screen.dump())
 
