@@ -9,10 +9,12 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
 
 from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 
 from browser import SINGLE_FILE, SITE, Page, QuietHandler, Server, start_chromium  # noqa: E402
+from harness import rows_at  # noqa: E402
 from texts import FAREWELL, FIRST_DAY, FOOD_QUESTION, PAUSE, REPLAY_QUESTION  # noqa: E402
 
 FIRST_ROWS = FIRST_DAY.decode("ascii").split("\r\n")[:-1] + ["? "]
@@ -86,8 +88,7 @@ class PageTestCase(unittest.TestCase):
 
         def shown(screen):
             width = screen.columns
-            cells = "? " + line
-            rows = [cells[i:i + width].rstrip() for i in range(0, len(cells), width)] or [""]
+            rows = rows_at(["? " + line], width)
             cursor = ((2 + position) % width, top + (2 + position) // width)
             return (screen.rows[:top] == self.first.rows[:top]
                     and [r.rstrip() for r in screen.rows[top:top + len(rows)]] == rows
@@ -200,11 +201,13 @@ class EditingKeysTest(PageTestCase):
         self.expect_line(text, len(text))
         driver.set_window_size(320, 640)
         narrow = self.page.wait_for(lambda s: s.columns < 40, "a narrower terminal")
-        # After the resize the game redraws its line at the new width; a key shows it.
+        # xterm.js rewraps its rows on a resize by itself, so they prove nothing: only a
+        # key typed after the resize, with the line wrapped at the new width, shows that
+        # the game read the new width.
         self.page.type("!")
         width = narrow.columns
         cells = "? " + text + "!"
-        rows = [cells[i:i + width].rstrip() for i in range(0, len(cells), width)]
+        rows = rows_at([cells], width)
 
         def wrapped(screen):
             # The line's rows right under the pause's text, the cursor after its end.
