@@ -12,12 +12,15 @@ headless chromium (Debian's, through chromium-driver) over a loopback server:
     the echo page's own prompt), with the HTTP cache off, interleaved, median;
   * key event to the terminal's write of its echo, key by key, in interleaved rounds,
     median and mean (the first key of a round also starts the page's audio);
-  * the distinct generator seeds over many page loads, each worked out from the
-    places and foods of the first mornings (every food declined).
+  * the distinct sequences of first mornings (places and foods, every food declined)
+    over many page loads: games that differ there had different generator seeds, so
+    this is a lower bound on the distinct seeds.
 
-The server sends the headers of cross-origin isolation, which the page does not need,
-so that performance.now() has its fine resolution. The table goes to standard output,
-progress to standard error. Nothing here asserts a time: the figures are for reading.
+The timings' server sends the headers of cross-origin isolation, which the page does not
+need, so that performance.now() has its fine resolution. The seed loads come from a
+plain server, as any host serves the page, since the game's seed is read from that same
+clock. The table goes to standard output, progress to standard error. Nothing here
+asserts a time: the figures are for reading.
 """
 
 import argparse
@@ -35,7 +38,7 @@ sys.path.insert(0, str(REPO / "tests" / "web"))
 sys.path.insert(0, str(REPO / "tests" / "support"))
 
 import browser  # noqa: E402
-from texts import FOODS, PAUSE, PLACES_MOVED_TO  # noqa: E402
+from texts import PAUSE  # noqa: E402
 
 # Injected before any script of a page: notes when each write to the terminal is made
 # and when the first prompt has been parsed, and when each key went down.
@@ -62,9 +65,6 @@ Object.defineProperty(window, 'Terminal', { configurable: true, get: () => found
   };
 }});
 """
-
-FOOD_FLAGS = {"ON CEILING": False}  # of the places a roach moves to, only here is no food
-
 
 class IsolatedHandler(browser.QuietHandler):
     def end_headers(self):
@@ -118,31 +118,6 @@ def echo_times(driver, url, keys):
         if after:
             times.append(after[0] - down)
     return times
-
-
-def seed_table(days):
-    """Every seed the clock can give (the upper 16 bits of the state), by what its first
-    mornings show when every food is declined."""
-    table = {}
-    for w in range(1 << 16):
-        state = w << 8
-        place, seen = 9, []
-
-        def draw(n):
-            nonlocal state
-            state = (state * 16598013 + 12820163) & 0xFFFFFF
-            return ((state * n) >> 24) + 1
-
-        for day in range(days):
-            if day > 0:
-                name = PLACES_MOVED_TO[place - 1]
-                food = FOODS[draw(8) - 1] if FOOD_FLAGS.get(name, True) else None
-                seen.append((name, food))
-            left = place
-            while place == left:
-                place = draw(8)
-        table.setdefault(tuple(seen), []).append(w)
-    return table
 
 
 def mornings_of_one_game(driver, url, days):
@@ -210,17 +185,15 @@ def main():
                     into.extend(echo_times(driver, url, args.keys))
 
             driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": False})
-            log("seeds over %d page loads" % args.seed_loads)
-            table = seed_table(args.days)
-            seeds, unresolved = set(), 0
-            for i in range(args.seed_loads):
-                seen = mornings_of_one_game(driver, game_url, args.days)
-                candidates = table.get(seen, [])
-                if len(candidates) == 1:
-                    seeds.add(candidates[0])
-                else:
-                    unresolved += 1
-                    log("load %d: %d seeds fit %r" % (i + 1, len(candidates), seen))
+            log("mornings over %d page loads, from a plain server" % args.seed_loads)
+            plain = browser.Server(served)
+            try:
+                sequences = {mornings_of_one_game(driver, plain.url + "index.html", args.days)
+                             for _ in range(args.seed_loads)}
+                isolated = driver.execute_script("return self.crossOriginIsolated;")
+                log("cross-origin isolated on the plain server: %s" % isolated)
+            finally:
+                plain.close()
         finally:
             driver.quit()
             server.close()
@@ -244,10 +217,9 @@ def main():
     g, e = statistics.fmean(game_echo), statistics.fmean(echo_echo)
     print("| key event to the terminal's write, mean (ms) | %.3f | %.3f | %.2f | - | - |"
           % (g, e, g / e if e else float("nan")))
-    print("| distinct seeds over %d page loads | %d | - | - | >= 45 | %s |" % (
-        args.seed_loads, len(seeds), "yes" if len(seeds) >= 45 else "no"))
-    if unresolved:
-        print("\n%d loads showed mornings that more than one seed (or none) gives." % unresolved)
+    print("| distinct seeds over %d page loads, at least (distinct mornings 2 to %d) | %d "
+          "| - | - | >= 45 | %s |" % (args.seed_loads, args.days, len(sequences),
+                                       "yes" if len(sequences) >= 45 else "not shown"))
 
 
 if __name__ == "__main__":

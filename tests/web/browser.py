@@ -112,7 +112,7 @@ class Page:
 
     def open(self, url):
         self.driver.get(url)
-        self.wait_for(lambda screen: screen is not None, what="the page's terminal", raw=True)
+        self.wait_for(lambda screen: True, what="the page's terminal")
 
     def screen(self):
         found = self.driver.execute_script(READ_SCREEN)
@@ -121,12 +121,14 @@ class Page:
         rows, column, row, columns = found
         return Screen(rows, (column, row), columns)
 
-    def wait_for(self, condition, what, timeout=DEFAULT_TIMEOUT, raw=False):
+    def wait_for(self, condition, what, timeout=DEFAULT_TIMEOUT):
+        """The screen once condition(screen) holds; it is asked only once the page has a
+        terminal to read."""
         deadline = time.monotonic() + timeout
         screen = None
         while True:
             screen = self.screen()
-            if (raw or screen is not None) and condition(screen):
+            if screen is not None and condition(screen):
                 return screen
             if time.monotonic() > deadline:
                 raise AssertionError("waited %.0f s for %s; the screen:\n%s" % (

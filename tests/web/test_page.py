@@ -9,13 +9,39 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
+
+from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 
 from browser import SINGLE_FILE, SITE, Page, QuietHandler, Server, start_chromium  # noqa: E402
+from harness import rows_at  # noqa: E402
 from texts import FAREWELL, FIRST_DAY, FOOD_QUESTION, PAUSE, REPLAY_QUESTION  # noqa: E402
 
 FIRST_ROWS = FIRST_DAY.decode("ascii").split("\r\n")[:-1] + ["? "]
 SECOND_MORNING = ["GOOD MORNING, ROACH.", "THERE ARE NOW 4 ROACHES IN THE KITCHEN.",
                   "YOUR HUNGER LEVEL IS 11", "YOU HAVE MADE 1 TRIPS FOR FOOD", ""]
+
+# Web Audio with each oscillator's frequency and its start and stop times noted, as
+# [hertz, start, stop], in window.tones.
+RECORD_TONES = """
+window.tones = [];
+const Real = window.AudioContext;
+window.AudioContext = class extends Real {
+  createOscillator() {
+    const oscillator = super.createOscillator();
+    const tone = [null, null, null];
+    window.tones.push(tone);
+    const start = oscillator.start.bind(oscillator), stop = oscillator.stop.bind(oscillator);
+    oscillator.start = (when) => {
+      tone[0] = oscillator.frequency.value;
+      tone[1] = when;
+      start(when);
+    };
+    oscillator.stop = (when) => { tone[2] = when; stop(when); };
+    return oscillator;
+  }
+};
+"""
 
 server = None
 driver = None
@@ -30,6 +56,16 @@ def setUpModule():
 def tearDownModule():
     driver.quit()
     server.close()
+
+
+def status_line(until, timeout=10.0):
+    """The page's status line as soon as until(its text) holds, or as it is at the timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        status = driver.find_element("id", "status").text
+        if until(status) or time.monotonic() > deadline:
+            return status
+        time.sleep(0.02)
 
 
 class PageTestCase(unittest.TestCase):
@@ -52,8 +88,7 @@ class PageTestCase(unittest.TestCase):
 
         def shown(screen):
             width = screen.columns
-            cells = "? " + line
-            rows = [cells[i:i + width].rstrip() for i in range(0, len(cells), width)] or [""]
+            rows = rows_at(["? " + line], width)
             cursor = ((2 + position) % width, top + (2 + position) // width)
             return (screen.rows[:top] == self.first.rows[:top]
                     and [r.rstrip() for r in screen.rows[top:top + len(rows)]] == rows
@@ -83,6 +118,27 @@ class FirstScreenTest(PageTestCase):
             "return [box.width, window.innerWidth, document.activeElement.className];")
         self.assertGreater(sizes[0], sizes[1] * 0.9, sizes)
         self.assertIn("xterm-helper-textarea", sizes[2])
+
+
+class FocusHintTest(PageTestCase):
+    HINT = "Click the terminal to type."
+
+    def wait_for_status(self, text):
+        self.assertEqual(status_line(lambda shown: shown == text), text, "the status line")
+
+    def test_the_status_line_says_to_click_the_terminal_while_it_has_no_focus(self):
+        self.wait_for_status("")
+        holder = driver.find_element("id", "terminal")
+        corner = (holder.rect["width"] // 2 - 2, holder.rect["height"] // 2 - 2)
+        # The terminal's cells, and its padding round them, outside xterm.js's own screen.
+        for name, offset in (("on its cells", (0, 0)), ("on its edge", corner)):
+            with self.subTest(name):
+                driver.find_element("id", "about").click()
+                self.wait_for_status(self.HINT)
+                ActionChains(driver).move_to_element_with_offset(holder, *offset).click().perform()
+                self.wait_for_status("")
+        self.page.type("Y")
+        self.expect_line("Y", 1)
 
 
 class EditingKeysTest(PageTestCase):
@@ -115,6 +171,16 @@ class EditingKeysTest(PageTestCase):
         self.expect_line("helloX", 6)
         self.assertEqual(driver.execute_script("return window.bells;"), 1)
 
+    def test_delete_at_the_end_sounds_one_tone(self):
+        # The page looks for Web Audio only at the first key, so a recorder put in now
+        # hears every tone the page makes.
+        driver.execute_script(RECORD_TONES)
+        self.page.type("DC", "X")
+        self.expect_line("X", 1)  # the bell has rung by the time the next key shows
+        tones = driver.execute_script("return window.tones;")
+        self.assertEqual([[hertz, round(stop - start, 6)] for hertz, start, stop in tones],
+                         [[1000, 0.25]], "tones as [hertz, start, stop]: %r" % tones)
+
     def test_up_and_down_move_by_the_width_on_a_wrapped_line(self):
         width = self.first.columns
         text = "".join(chr(ord("a") + i % 26) for i in range(width + 10))
@@ -135,11 +201,13 @@ class EditingKeysTest(PageTestCase):
         self.expect_line(text, len(text))
         driver.set_window_size(320, 640)
         narrow = self.page.wait_for(lambda s: s.columns < 40, "a narrower terminal")
-        # After the resize the game redraws its line at the new width; a key shows it.
+        # xterm.js rewraps its rows on a resize by itself, so they prove nothing: only a
+        # key typed after the resize, with the line wrapped at the new width, shows that
+        # the game read the new width.
         self.page.type("!")
         width = narrow.columns
         cells = "? " + text + "!"
-        rows = [cells[i:i + width].rstrip() for i in range(0, len(cells), width)]
+        rows = rows_at([cells], width)
 
         def wrapped(screen):
             # The line's rows right under the pause's text, the cursor after its end.
@@ -192,6 +260,13 @@ class WholeGameTest(PageTestCase):
             " document.getElementById('again').hidden];")
         self.assertEqual(status, ["The game is over.", False])
         self.assertGreaterEqual(questions, 10)
+        # New game: the first morning again, where the farewell was.
+        driver.find_element("id", "again").click()
+        cursor = (2, len(FIRST_ROWS) - 1)
+        screen = self.page.wait_for(
+            lambda s: s.rows[:len(FIRST_ROWS)] == FIRST_ROWS and s.cursor == cursor,
+            "the first morning of a new game")
+        self.assertFalse(any(screen.rows[len(FIRST_ROWS):]), screen.dump())
 
 
 class ScreenReaderTest(PageTestCase):
@@ -218,16 +293,26 @@ class SingleFileTest(PageTestCase):
         self.page.wait_for(lambda s: s.rows[:5] == SECOND_MORNING, "the second morning")
 
 
+class NoScriptTest(unittest.TestCase):
+    def test_without_javascript_the_page_says_it_needs_it_and_hides_its_controls(self):
+        driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})
+        self.addCleanup(driver.execute_cdp_cmd, "Emulation.setScriptExecutionDisabled",
+                        {"value": False})
+        driver.get(server.url + "index.html")
+        notice = driver.find_element("css selector", "p.noscript")
+        self.assertTrue(notice.is_displayed(), "the notice about JavaScript is not shown")
+        self.assertIn("it needs JavaScript to run", notice.text)
+        self.assertFalse(driver.find_element("id", "controls").is_displayed(),
+                         "the controls show, though nothing would make them work")
+        self.assertEqual(Page(driver).console_errors(), [])
+
+
 class SiteFromDiskTest(unittest.TestCase):
     def test_the_site_opened_from_disk_says_what_to_open_instead(self):
         # The browser refuses the page its .wasm from disk (an error in its console, as
         # it must be); the page must not say it is loading for ever.
         driver.get((SITE / "index.html").as_uri())
-        deadline = time.monotonic() + 10
-        status = ""
-        while "roachlife.html" not in status and time.monotonic() < deadline:
-            status = driver.find_element("id", "status").text
-            time.sleep(0.05)
+        status = status_line(lambda shown: "roachlife.html" in shown)
         driver.get_log("browser")  # the refusal, which no other test may see
         self.assertIn("open roachlife.html", status,
                       "expected the status line to say what to open, saw %r" % status)
