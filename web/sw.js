@@ -1,0 +1,140 @@
+// The site's service worker: it keeps one build's files, so that after one visit the
+// page loads and plays without a network. assemble.py writes the build above this
+// comment:
+//   BUILD.cache  'roachlife-<version>-<hash of the files>', the cache it keeps them in
+//   BUILD.files  { name: SHA-256 of its bytes, in hex } for each file of the site
+// so that any change to the site is a new worker, with a cache of its own.
+//
+// A page is always served whole from one build's cache. A navigation first asks the
+// server for a newer worker (briefly: offline it fails at once); when one has kept its
+// files, this page and everything it loads come from the newer cache, and the newer
+// worker takes over. It deletes the older caches as it does.
+'use strict';
+
+var prefix = 'roachlife-';
+var askMs = 1500; // how long a navigation waits for the server's word on a newer build
+var keepMs = 10000; // and then for a newer build to keep its files
+var scope = new URL(self.registration.scope);
+// The cache this worker answers from: its own, or a newer one it has handed over to.
+var serving = BUILD.cache;
+
+self.addEventListener('install', function (event) {
+  event.waitUntil(keep());
+});
+
+self.addEventListener('activate', function (event) {
+  event.waitUntil(caches.keys().then(function (names) {
+    return Promise.all(names.filter(function (name) {
+      return name.indexOf(prefix) === 0 && name !== BUILD.cache;
+    }).map(function (name) {
+      return caches.delete(name);
+    }));
+  }));
+});
+
+// From an older worker that hands a navigation over to this one.
+self.addEventListener('message', function (event) {
+  if (event.data === 'take over') self.skipWaiting();
+});
+
+self.addEventListener('fetch', function (event) {
+  var request = event.request;
+  var url = new URL(request.url);
+  if (request.method !== 'GET' || url.origin !== scope.origin ||
+      url.pathname.indexOf(scope.pathname) !== 0) {
+    return;
+  }
+  var name = url.pathname.slice(scope.pathname.length) || 'index.html';
+  if (!Object.prototype.hasOwnProperty.call(BUILD.files, name)) return;
+  event.respondWith(request.mode === 'navigate'
+    ? takeNewer().then(function () { return answer(name, request); })
+    : answer(name, request));
+});
+
+function answer(name, request) {
+  return caches.match(name, { cacheName: serving }).then(function (kept) {
+    return kept || fetch(request);
+  });
+}
+
+// Every file of this build, checked against its digest: from the browser's HTTP cache
+// when that holds this build's bytes (the visit's own fetches), else from the server.
+// Nothing is kept unless every file is this build's.
+function keep() {
+  var names = Object.keys(BUILD.files);
+  return Promise.all(names.map(function (name) {
+    return fetchChecked(name, 'default').then(function (response) {
+      return response || fetchChecked(name, 'reload');
+    }).then(function (response) {
+      if (!response) throw new Error(name + ': the server has another build');
+      return response;
+    });
+  })).then(function (responses) {
+    return caches.open(BUILD.cache).then(function (cache) {
+      return Promise.all(names.map(function (name, i) {
+        return cache.put(name, responses[i]);
+      }));
+    }).catch(function (error) {
+      return caches.delete(BUILD.cache).then(function () {
+        throw error;
+      });
+    });
+  });
+}
+
+// The response when it holds the file of this build, else null.
+function fetchChecked(name, mode) {
+  return fetch(name, { cache: mode }).then(function (response) {
+    if (!response.ok) return null;
+    return response.clone().arrayBuffer().then(function (bytes) {
+      return crypto.subtle.digest('SHA-256', bytes);
+    }).then(function (digest) {
+      return hex(digest) === BUILD.files[name] ? response : null;
+    });
+  });
+}
+
+function hex(buffer) {
+  return Array.prototype.map.call(new Uint8Array(buffer), function (byte) {
+    return (byte + 256).toString(16).slice(1);
+  }).join('');
+}
+
+// Before a navigation is answered: a newer build on the server, once its worker has
+// kept its files, serves this page and all it loads.
+function takeNewer() {
+  var registration = self.registration;
+  return within(askMs, registration.update()).then(function () {
+    var installing = registration.installing;
+    return installing && within(keepMs, settled(installing));
+  }).catch(function () {
+    // No network, or a slow one: this build.
+  }).then(function () {
+    var waiting = registration.waiting;
+    if (!waiting) return null;
+    return caches.keys().then(function (names) {
+      var newer = names.filter(function (name) {
+        return name.indexOf(prefix) === 0 && name !== BUILD.cache;
+      }).pop();
+      if (!newer) return;
+      serving = newer;
+      waiting.postMessage('take over');
+    });
+  });
+}
+
+function settled(worker) {
+  return new Promise(function (resolve) {
+    var check = function () {
+      if (worker.state !== 'parsed' && worker.state !== 'installing') resolve();
+    };
+    worker.addEventListener('statechange', check);
+    check();
+  });
+}
+
+function within(ms, promise) {
+  return Promise.race([promise, new Promise(function (resolve, reject) {
+    setTimeout(reject, ms, new Error('no answer in time'));
+  })]);
+}
