@@ -6,14 +6,15 @@
 // so that any change to the site is a new worker, with a cache of its own.
 //
 // A page is always served whole from one build's cache. A navigation first asks the
-// server for a newer worker (briefly: offline it fails at once); when one has kept its
-// files, this page and everything it loads come from the newer cache, and the newer
-// worker takes over. It deletes the older caches as it does.
+// server whether its worker is still this one (briefly: offline it fails at once);
+// when a newer one has kept its files, this page and everything it loads come from the
+// newer cache, and the newer worker takes over. It deletes the older caches as it does.
 'use strict';
 
 var prefix = 'roachlife-';
+var WORKER = 'sw.js';
 var askMs = 1500; // how long a navigation waits for the server's word on a newer build
-var keepMs = 10000; // and then for a newer build to keep its files
+var keepMs = 10000; // and then for a newer build's worker to keep its files
 var scope = new URL(self.registration.scope);
 // The cache this worker answers from: its own, or a newer one it has handed over to.
 var serving = BUILD.cache;
@@ -101,12 +102,18 @@ function hex(buffer) {
 }
 
 // Before a navigation is answered: a newer build on the server, once its worker has
-// kept its files, serves this page and all it loads.
+// kept its files, serves this page and all it loads. Only the server's word on the
+// worker's script is waited for briefly (offline it fails at once); a newer build,
+// with the network plainly there, gets longer to be kept.
 function takeNewer() {
   var registration = self.registration;
-  return within(askMs, registration.update()).then(function () {
-    var installing = registration.installing;
-    return installing && within(keepMs, settled(installing));
+  return within(askMs, fetch(WORKER, { cache: 'no-store' }).then(function (response) {
+    return response.ok ? response.text() : null;
+  })).then(function (script) {
+    if (script === null || script.indexOf(JSON.stringify(BUILD.cache)) >= 0) return null;
+    return within(keepMs, registration.update().then(function () {
+      return registration.installing && settled(registration.installing);
+    }));
   }).catch(function () {
     // No network, or a slow one: this build.
   }).then(function () {

@@ -9,6 +9,7 @@
 // test-npm/ holds the packages of tests/web/package-lock.json; ROACHLIFE_CHROMIUM and
 // ROACHLIFE_FIREFOX the browsers, when they are not chromium and firefox-esr on PATH.
 
+const crypto = require('node:crypto');
 const fs = require('node:fs');
 const http = require('node:http');
 const os = require('node:os');
@@ -165,17 +166,19 @@ class Server {
     }
     if (name.endsWith('.wasm') && this.wasmDelay) await sleep(this.wasmDelay);
     const type = TYPES[path.extname(name)] || 'application/octet-stream';
-    // Dated as a static host dates its files, so that a browser may ask whether what it
-    // holds is still current.
-    const modified = fs.statSync(file).mtime.toUTCString();
-    const headers = { ...this.headers, 'Content-Type': type, 'Last-Modified': modified };
-    if (request.headers['if-modified-since'] === modified) {
+    // Tagged as a static host tags its files, so that a browser may ask whether what it
+    // holds is still current; by their bytes, since a test's rebuild comes within the
+    // same second, where a date could not tell the builds apart.
+    const body = fs.readFileSync(file);
+    const tag = '"' + crypto.createHash('sha256').update(body).digest('hex').slice(0, 16) + '"';
+    const headers = { ...this.headers, 'Content-Type': type, ETag: tag };
+    if (request.headers['if-none-match'] === tag) {
       response.writeHead(304, headers).end();
       return;
     }
     this.sent.push(name);
     response.writeHead(200, headers);
-    response.end(fs.readFileSync(file));
+    response.end(body);
   }
 
   async close() {
