@@ -110,4 +110,4 @@ web-test: web build
 	cmake --build build/web --target roachlife_web_test_packages
 	ctest --test-dir build/web --output-on-failure -j $(shell nproc)
 	ROACHLIFE_BIN=$(CURDIR)/build/$(PRESET)/roachlife /usr/bin/python3 tests/web/test_node_stream.py
-	node --test --test-concurrency=$(shell nproc) tests/web/test_*.js
+	node --test --test-concurrency=$(shell nproc) --test-timeout=300000 tests/web/test_*.js

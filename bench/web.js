@@ -257,11 +257,18 @@ async function main() {
     log('cross-origin isolated on the plain server: ' +
       await tab.page.evaluate(() => self.crossOriginIsolated));
     await tab.close();
+    report(options.site, served, { visit, cold, first, repeat, echoes, sequences, loads,
+      seedLoads, days });
   } finally {
     await browser.close();
     await server.close();
     await plain.close();
+    fs.rmSync(served, { recursive: true, force: true });
   }
+}
+
+function report(site, served, { visit, cold, first, repeat, echoes, sequences, loads, seedLoads,
+  days }) {
 
   const size = (name) => [fs.statSync(path.join(served, name)).size, gzipped(path.join(served, name))];
   const total = (names) => names.reduce((sum, name) => sum + size(name)[1], 0);
@@ -271,7 +278,7 @@ async function main() {
     ["service worker's own", visit.worker]]) {
     for (const name of names) out.push('| ' + name + ' (' + label + ') | ' + size(name).join(' | ') + ' |');
   }
-  const single = path.join(options.site, '..', 'roachlife.html');
+  const single = path.join(site, '..', 'roachlife.html');
   out.push('| the single file, roachlife.html | ' + fs.statSync(single).size + ' | ' +
     gzipped(single) + ' |', '');
 
@@ -309,7 +316,6 @@ async function main() {
     days + ') | ' + sequences.size + ' | - | - | >= 45 | ' +
     (sequences.size >= 45 ? 'yes' : 'not shown') + ' |');
   console.log(out.join('\n'));
-  fs.rmSync(served, { recursive: true, force: true });
 }
 
 main().catch((error) => {

@@ -20,6 +20,45 @@
   var holder, status, again, reader, spoken;
   var touch = window.matchMedia('(pointer: coarse)');
 
+  // ---- What a screen reader is told: what the game wrote after each of the player's
+  // Returns (and at the start), once the game waits for the next key, so that a day's
+  // text and its question come as one message in the live region (in the reader mode),
+  // and the echo of each key typed (which the reader speaks by itself) does not come.
+  var heard = '';
+  var listening = true;
+  var said = [];
+  var outputText = new TextDecoder();
+  // The control sequences console/AnsiTerminal.hpp lists (CSI ... letter), the bell and CR.
+  var controls = /\x1b\[[0-9;]*[A-Za-z]|[\x07\r]/g;
+
+  function hear(bytes) {
+    heard += outputText.decode(bytes, { stream: true });
+  }
+
+  // At a wait: what came since the Return, as lines, without the prompt that ends it.
+  function speak() {
+    var text = heard;
+    heard = '';
+    if (!listening) return;
+    listening = false;
+    var lines = text.replace(controls, '').split('\n').map(function (line) {
+      return line.trim();
+    }).filter(function (line, i, all) {
+      return line !== '' && !(i === all.length - 1 && line === prompt.trim());
+    });
+    if (!lines.length) return;
+    said = lines;
+    if (term.options.screenReaderMode) say();
+  }
+
+  function say() {
+    spoken.replaceChildren.apply(spoken, said.map(function (line) {
+      var paragraph = document.createElement('p');
+      paragraph.textContent = line;
+      return paragraph;
+    }));
+  }
+
   // ---- Input: typed bytes and resizes, in order, until the game takes them.
   var pending = [];
   var taker = null;
@@ -41,11 +80,12 @@
     if (pending.length) {
       handOver(take, pending.shift());
     } else {
-      heardAll();
+      speak();
       taker = take;
     }
   }
 
+  // A Return (or line feed) taken by the game ends an answer: what follows is news.
   function handOver(take, input) {
     if (input !== 'resize' && (input.indexOf(13) >= 0 || input.indexOf(10) >= 0)) listening = true;
     take(input);
@@ -55,39 +95,6 @@
   function typed(data) {
     unlockSound();
     deliver(encoder.encode(data));
-  }
-
-  // ---- What a screen reader is told: in its mode, what the game wrote after each of
-  // the player's Returns (and at the start), said once the game waits for the next key,
-  // so that a day's text and its question come as one message, and the echo of each
-  // key typed (which the reader speaks by itself) does not come at all.
-  var heard = '';
-  var listening = true;
-  var outputText = new TextDecoder();
-  // The control sequences console/AnsiTerminal.hpp lists (CSI ... letter), the bell and CR.
-  var controls = /\x1b\[[0-9;]*[A-Za-z]|[\x07\r]/g;
-
-  function hear(bytes) {
-    heard += outputText.decode(bytes, { stream: true });
-  }
-
-  function heardAll() {
-    var text = heard;
-    heard = '';
-    if (!listening) return;
-    listening = false;
-    if (!term.options.screenReaderMode) return;
-    var lines = text.replace(controls, '').split('\n').map(function (line) {
-      return line.trim();
-    }).filter(function (line, i, all) {
-      return line !== '' && !(i === all.length - 1 && line === prompt.trim());
-    });
-    if (!lines.length) return;
-    spoken.replaceChildren.apply(spoken, lines.map(function (line) {
-      var paragraph = document.createElement('p');
-      paragraph.textContent = line;
-      return paragraph;
-    }));
   }
 
   // ---- The beep: a tone through Web Audio, which a browser only allows once the player
@@ -147,7 +154,7 @@
   function end(code) {
     if (over) return;
     over = true;
-    heardAll();
+    speak();
     status.textContent = code === 0 ? 'The game is over.' : 'The game stopped on an error.';
     again.hidden = false;
     again.focus();
@@ -173,6 +180,7 @@
       // again, assertively, with every redraw of the line being edited.
       var own = term.element.querySelector('.live-region');
       if (own) own.setAttribute('aria-live', 'off');
+      say(); // the question the game waits on, to begin with
     } else {
       spoken.replaceChildren();
     }

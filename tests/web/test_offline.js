@@ -12,7 +12,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { after, before, describe, test } = require('node:test');
 
-const { REPO, SITE, Server, Tab, launch } = require('./browser.js');
+const { DEFAULT_TIMEOUT, REPO, SITE, Server, Tab, launch } = require('./browser.js');
 const { SECOND_MORNING, same } = require('./page_tests.js');
 const texts = require('./texts.js');
 
@@ -66,7 +66,10 @@ function builds(tab) {
 async function visit(server, context) {
   const tab = await Tab.open(browser, server.url + 'index.html', context);
   await tab.waitForPrompt(texts.pause);
-  await tab.page.evaluate(() => navigator.serviceWorker.ready);
+  const ready = await tab.page.evaluate((ms) => Promise.race([
+    navigator.serviceWorker.ready.then(() => true),
+    new Promise((resolve) => setTimeout(resolve, ms, false))]), DEFAULT_TIMEOUT);
+  assert.ok(ready, 'no service worker took charge of the site');
   return tab;
 }
 

@@ -120,6 +120,16 @@ describe('the reader mode', () => {
     }),
   }));
 
+  test('turned on, it says what the game waits on', () => withTab(async (tab) => {
+    const screen = await tab.waitForPrompt(texts.pause);
+    assert.deepEqual((await spoken(tab))[1], [], 'the live region with the mode off');
+    await tab.page.click('#reader');
+    assert.deepEqual((await spoken(tab))[1], nonBlank(screen.rows.slice(0, screen.cursor[1])),
+      'the live region once the mode is on');
+    await tab.page.click('#reader');
+    assert.deepEqual((await spoken(tab))[1], [], 'the live region with the mode off again');
+  }));
+
   test("each day's text and question reach the tree once, politely, not on every key",
     () => withTab(async (tab) => {
       await tab.page.click('#reader');
