@@ -43,11 +43,28 @@ function recordTones() {
   };
 }
 
-// A tab on the page (the served index.html unless `url`), at the first prompt; the
+// A server of the built site and a browser for a test file's tests, started before
+// them and closed after them.
+function servedTo(browserName) {
+  const suite = {};
+  before(async () => {
+    suite.server = await new Server().start();
+    suite.browser = await launch(browserName);
+  });
+  after(async () => {
+    await suite.browser?.close();
+    await suite.server?.close();
+  });
+  return suite;
+}
+
+// A tab on the page at url, at the first prompt, after prepare(tab) if given; the
 // test's body gets the tab and the first screen. The console must stay clean.
-async function atFirstPrompt(browser, url, body) {
-  const tab = await Tab.open(browser, url);
+async function atFirstPrompt(browser, url, body, prepare) {
+  const tab = await Tab.open(browser);
   try {
+    if (prepare) await prepare(tab);
+    await tab.open(url);
     const first = await tab.waitForPrompt(texts.pause);
     await body(tab, first);
     assert.deepEqual(tab.errors, [], "errors in the page's console");
@@ -103,21 +120,18 @@ async function declineToTheReplayQuestion(tab) {
   }
 }
 
-function pageTests(name) {
-  let browser;
-  let server;
-  const index = () => server.url + 'index.html';
-  const atPrompt = (body, url) => () => atFirstPrompt(browser, url ? url() : index(), body);
+// Y and Return at the first pause bring the second morning.
+async function toTheSecondMorning(tab) {
+  await tab.type('Y', 'Enter');
+  return tab.waitFor((s) => same(s.rows.slice(0, 5), SECOND_MORNING), 'the second morning');
+}
 
+function pageTests(name) {
   describe('the page in ' + name, () => {
-    before(async () => {
-      server = await new Server().start();
-      browser = await launch(name);
-    });
-    after(async () => {
-      await browser?.close();
-      await server?.close();
-    });
+    const suite = servedTo(name);
+    const index = () => suite.server.url + 'index.html';
+    const atPrompt = (body, url) => () =>
+      atFirstPrompt(suite.browser, url ? url() : index(), body);
 
     test('the first screen row for row, the cursor after the prompt', atPrompt(async (tab, first) => {
       assert.deepEqual(first.rows.slice(0, FIRST_ROWS.length), FIRST_ROWS, first.dump());
@@ -240,18 +254,16 @@ function pageTests(name) {
     test('keys typed before the first prompt answer it', async () => {
       // A new browser context has nothing in its cache: the program comes late, after
       // the keys.
-      server.wasmDelay = 1000;
-      const tab = await Tab.open(browser);
+      suite.server.wasmDelay = 1000;
+      const tab = await Tab.open(suite.browser);
       try {
         await tab.open(index());
         const early = await tab.screen();
         assert.equal(early.text, '', 'the program is still on its way, yet:\n' + early.dump());
-        await tab.type('Y', 'Enter');
-        const screen = await tab.waitFor((s) => same(s.rows.slice(0, 5), SECOND_MORNING),
-          'the second morning');
+        const screen = await toTheSecondMorning(tab);
         assert.deepEqual(tab.errors, [], screen.dump());
       } finally {
-        server.wasmDelay = 0;
+        suite.server.wasmDelay = 0;
         await tab.close();
       }
     });
@@ -316,14 +328,13 @@ function pageTests(name) {
 
     test('the single file plays from disk', atPrompt(async (tab, first) => {
       assert.deepEqual(first.rows.slice(0, FIRST_ROWS.length), FIRST_ROWS, first.dump());
-      await tab.type('Y', 'Enter');
-      await tab.waitFor((s) => same(s.rows.slice(0, 5), SECOND_MORNING), 'the second morning');
+      await toTheSecondMorning(tab);
     }, () => pathToFileURL(SINGLE_FILE).href));
 
     test('without JavaScript the page says it needs it and hides its controls', {
       skip: name !== 'chromium' && "Firefox's WebDriver BiDi cannot turn scripts off",
     }, async () => {
-      const tab = await Tab.open(browser);
+      const tab = await Tab.open(suite.browser);
       try {
         await tab.page.setJavaScriptEnabled(false);
         await tab.page.goto(index());
@@ -346,7 +357,7 @@ function pageTests(name) {
     }, async () => {
       // The browser refuses the page its .wasm from disk (an error in its console, as
       // it must be); the page must not say it is loading for ever.
-      const tab = await Tab.open(browser);
+      const tab = await Tab.open(suite.browser);
       try {
         await tab.page.goto(pathToFileURL(path.join(SITE, 'index.html')).href);
         const status = await tab.statusLine((shown) => shown.includes('roachlife.html'));
@@ -359,5 +370,5 @@ function pageTests(name) {
   });
 }
 
-module.exports = { FIRST_ROWS, SECOND_MORNING, atFirstPrompt, declineToTheReplayQuestion,
-  expectLine, pageTests, same };
+module.exports = { FIRST_ROWS, atFirstPrompt, declineToTheReplayQuestion, expectLine,
+  pageTests, same, servedTo, toTheSecondMorning };

@@ -13,7 +13,7 @@ const path = require('node:path');
 const { after, before, describe, test } = require('node:test');
 
 const { DEFAULT_TIMEOUT, REPO, SITE, Server, Tab, launch } = require('./browser.js');
-const { SECOND_MORNING, same } = require('./page_tests.js');
+const { toTheSecondMorning } = require('./page_tests.js');
 const texts = require('./texts.js');
 
 let browser;
@@ -62,6 +62,22 @@ function builds(tab) {
     await caches.keys()]);
 }
 
+// A visit to `directory` served, left to the worker with every file kept, then
+// body(tab, server).
+async function visiting(directory, body, context) {
+  const server = await new Server(directory).start();
+  try {
+    const tab = await visit(server, context);
+    try {
+      await body(tab, server);
+    } finally {
+      await tab.close();
+    }
+  } finally {
+    await server.close();
+  }
+}
+
 // A visit that leaves the worker in charge with every file kept.
 async function visit(server, context) {
   const tab = await Tab.open(browser, server.url + 'index.html', context);
@@ -94,30 +110,22 @@ async function cutNetwork(tab) {
 
 describe('the site offline and installed', () => {
   test('after one visit it loads and plays to the second morning offline', async () => {
-    const server = await new Server(copyOfSite('offline')).start();
-    const tab = await visit(server);
-    try {
+    await visiting(copyOfSite('offline'), async (tab, server) => {
       await cutNetwork(tab);
       server.offline = true; // nothing answers, should anything get past the cut
       const asked = server.requests.length;
       await reload(tab);
-      await tab.type('Y', 'Enter');
-      await tab.waitFor((s) => same(s.rows.slice(0, 5), SECOND_MORNING), 'the second morning');
+      await toTheSecondMorning(tab);
       assert.equal(server.requests.length, asked, 'requests that reached the server offline');
       assert.deepEqual(tab.errors, [], "errors in the page's console");
-    } finally {
-      await tab.close();
-      await server.close();
-    }
+    });
   });
 
   test('a new build takes over on the next load, with none of the old files', async () => {
     const first = copyOfSite('first');
     const second = rebuilt(first, 'second');
     assert.notEqual(cacheOf(second), cacheOf(first), "the rebuilt site's cache");
-    const server = await new Server(first).start();
-    const tab = await visit(server);
-    try {
+    await visiting(first, async (tab, server) => {
       await reload(tab);
       assert.deepEqual(await builds(tab), ['first', 'first', 'first', [cacheOf(first)]]);
       server.directory = second;
@@ -128,13 +136,9 @@ describe('the site offline and installed', () => {
       // The new worker deletes the old cache as it takes over.
       const kept = await tab.poll(() => caches.keys(), (names) => names.length === 1);
       assert.deepEqual(kept, [cacheOf(second)], 'the caches once the new worker has taken over');
-      await tab.type('Y', 'Enter');
-      await tab.waitFor((s) => same(s.rows.slice(0, 5), SECOND_MORNING), 'the second morning');
+      await toTheSecondMorning(tab);
       assert.deepEqual(tab.errors, [], "errors in the page's console");
-    } finally {
-      await tab.close();
-      await server.close();
-    }
+    });
   });
 
   test('a server halfway through an update leaves the kept build whole', async () => {
@@ -142,32 +146,22 @@ describe('the site offline and installed', () => {
     const second = rebuilt(first, 'halfway');
     // The new worker and page, the old script.
     fs.copyFileSync(path.join(first, 'page.js'), path.join(second, 'page.js'));
-    const server = await new Server(first).start();
-    const tab = await visit(server);
-    try {
+    await visiting(first, async (tab, server) => {
       server.directory = second;
       await reload(tab);
       assert.deepEqual(await builds(tab), ['first', 'first', 'first', [cacheOf(first)]]);
-    } finally {
-      await tab.close();
-      await server.close();
-    }
+    });
   });
 
   test('the manifest makes the page installable', async () => {
-    const server = await new Server().start();
     // Not in a context of its own, where Chromium installs nothing (as in a private window).
-    const tab = await visit(server, browser.defaultBrowserContext());
-    try {
+    await visiting(SITE, async (tab) => {
       const session = await tab.page.createCDPSession();
       const manifest = await session.send('Page.getAppManifest');
       assert.deepEqual(manifest.errors, [], 'errors in the manifest');
       const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
       assert.deepEqual(installabilityErrors, [], 'why the page could not be installed');
-    } finally {
-      await tab.close();
-      await server.close();
-    }
+    }, browser.defaultBrowserContext());
   });
 });
 

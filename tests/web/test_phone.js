@@ -4,36 +4,19 @@
 // capitals, and text typed as a phone keyboard sends it (a composition, then its text).
 
 const assert = require('node:assert/strict');
-const { after, before, describe, test } = require('node:test');
+const { describe, test } = require('node:test');
 
-const { Server, Tab, launch, phone } = require('./browser.js');
-const { expectLine } = require('./page_tests.js');
+const { Tab, phone } = require('./browser.js');
+const { atFirstPrompt, expectLine, servedTo } = require('./page_tests.js');
 const texts = require('./texts.js');
 
-let browser;
-let server;
+const suite = servedTo('chromium');
 
-before(async () => {
-  server = await new Server().start();
-  browser = await launch('chromium');
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-async function onPhone(body) {
-  const tab = await Tab.open(browser);
-  try {
+function onPhone(body) {
+  return atFirstPrompt(suite.browser, suite.server.url + 'index.html', body, async (tab) => {
     await phone(tab.page);
     tab.cdp = await tab.page.createCDPSession();
-    await tab.open(server.url + 'index.html');
-    const first = await tab.waitForPrompt(texts.pause);
-    await body(tab, first);
-    assert.deepEqual(tab.errors, [], "errors in the page's console");
-  } finally {
-    await tab.close();
-  }
+  });
 }
 
 // A finger's tap in the middle of what selector names.
@@ -58,7 +41,7 @@ describe('the page on a phone', () => {
         ['Keyboard', true, true]], 'each as [label, shown, at least 44 by 44 px]');
       assert.equal(await tab.page.evaluate(() => matchMedia('(pointer: coarse)').matches), true);
     });
-    const tab = await Tab.open(browser, server.url + 'index.html');
+    const tab = await Tab.open(suite.browser, suite.server.url + 'index.html');
     try {
       assert.equal(await tab.page.$eval('#answers', (bar) => bar.checkVisibility()), false,
         'the answer bar on a desktop');

@@ -7,36 +7,17 @@
 
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const { after, before, describe, test } = require('node:test');
+const { describe, test } = require('node:test');
 
-const { Server, Tab, fromTestPackages, launch, phone } = require('./browser.js');
-const { FIRST_ROWS, declineToTheReplayQuestion, same } = require('./page_tests.js');
+const { fromTestPackages, phone } = require('./browser.js');
+const { FIRST_ROWS, atFirstPrompt, declineToTheReplayQuestion, same, servedTo } =
+  require('./page_tests.js');
 const texts = require('./texts.js');
 
-let browser;
-let server;
-const index = () => server.url + 'index.html';
+const suite = servedTo('chromium');
 
-before(async () => {
-  server = await new Server().start();
-  browser = await launch('chromium');
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-async function withTab(body, { prepare } = {}) {
-  const tab = await Tab.open(browser);
-  try {
-    if (prepare) await prepare(tab);
-    await tab.open(index());
-    await tab.waitForPrompt(texts.pause);
-    await body(tab);
-    assert.deepEqual(tab.errors, [], "errors in the page's console");
-  } finally {
-    await tab.close();
-  }
+function withTab(body, { prepare } = {}) {
+  return atFirstPrompt(suite.browser, suite.server.url + 'index.html', body, prepare);
 }
 
 function readerMode(tab) {
