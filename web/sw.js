@@ -1,7 +1,8 @@
 // The site's service worker: it keeps one build's files, so that after one visit the
 // page loads and plays without a network. assemble.py writes the build above this
 // comment:
-//   BUILD.cache  'roachlife-<version>-<hash of the files>', the cache it keeps them in
+//   BUILD.cache  'roachlife-<version>-<hash of the files>', which names the cache it
+//                keeps them in (with the site's path: one origin may host several copies)
 //   BUILD.files  { name: SHA-256 of its bytes, in hex } for each file of the site
 // so that any change to the site is a new worker, with a cache of its own.
 //
@@ -11,13 +12,19 @@
 // newer cache, and the newer worker takes over. It deletes the older caches as it does.
 'use strict';
 
-var prefix = 'roachlife-';
 var WORKER = 'sw.js';
 var askMs = 1500; // how long a navigation waits for the server's word on a newer build
 var keepMs = 10000; // and then for a newer build's worker to keep its files
 var scope = new URL(self.registration.scope);
+var own = BUILD.cache + ' ' + scope.pathname;
 // The cache this worker answers from: its own, or a newer one it has handed over to.
-var serving = BUILD.cache;
+var serving = own;
+
+// Another build's cache for this copy of the site.
+function other(name) {
+  return name.indexOf('roachlife-') === 0 && name !== own &&
+    name.slice(name.indexOf(' ')) === ' ' + scope.pathname;
+}
 
 self.addEventListener('install', function (event) {
   event.waitUntil(keep());
@@ -25,9 +32,7 @@ self.addEventListener('install', function (event) {
 
 self.addEventListener('activate', function (event) {
   event.waitUntil(caches.keys().then(function (names) {
-    return Promise.all(names.filter(function (name) {
-      return name.indexOf(prefix) === 0 && name !== BUILD.cache;
-    }).map(function (name) {
+    return Promise.all(names.filter(other).map(function (name) {
       return caches.delete(name);
     }));
   }));
@@ -71,12 +76,12 @@ function keep() {
       return response;
     });
   })).then(function (responses) {
-    return caches.open(BUILD.cache).then(function (cache) {
+    return caches.open(own).then(function (cache) {
       return Promise.all(names.map(function (name, i) {
         return cache.put(name, responses[i]);
       }));
     }).catch(function (error) {
-      return caches.delete(BUILD.cache).then(function () {
+      return caches.delete(own).then(function () {
         throw error;
       });
     });
@@ -120,9 +125,7 @@ function takeNewer() {
     var waiting = registration.waiting;
     if (!waiting) return null;
     return caches.keys().then(function (names) {
-      var newer = names.filter(function (name) {
-        return name.indexOf(prefix) === 0 && name !== BUILD.cache;
-      }).pop();
+      var newer = names.filter(other).pop();
       if (!newer) return;
       serving = newer;
       waiting.postMessage('take over');

@@ -35,9 +35,10 @@ function copyOfSite(name) {
   return site;
 }
 
-// The site's build as served: its cache's name, from the worker.
-const cacheOf = (site) => /"cache": "([^"]+)"/.exec(fs.readFileSync(path.join(site, 'sw.js'),
-  'utf8'))[1];
+// The name of the cache that keeps a site's build, served at `at` (the server's top
+// unless given), from its worker.
+const cacheOf = (site, at = '/') => /"cache": "([^"]+)"/.exec(fs.readFileSync(path.join(site,
+  'sw.js'), 'utf8'))[1] + ' ' + at;
 
 // The copy as a rebuild makes it: a page, a style sheet and a script changed, each
 // marked with `build`, and the worker written anew for them.
@@ -151,6 +152,35 @@ describe('the site offline and installed', () => {
       await reload(tab);
       assert.deepEqual(await builds(tab), ['first', 'first', 'first', [cacheOf(first)]]);
     });
+  });
+
+  test('two copies of the site on one origin keep their own caches', async () => {
+    const both = path.join(scratch, 'both');
+    fs.mkdirSync(both);
+    fs.renameSync(copyOfSite('one'), path.join(both, 'one'));
+    fs.renameSync(rebuilt(path.join(both, 'one'), 'two'), path.join(both, 'two'));
+    const server = await new Server(both).start();
+    const tab = await Tab.open(browser);
+    try {
+      const keep = async (copy) => {
+        await tab.open(server.url + copy + '/index.html');
+        await tab.waitForPrompt(texts.pause);
+        await tab.page.evaluate(() => navigator.serviceWorker.ready);
+      };
+      await keep('one');
+      await keep('two');
+      // A rebuild of the second copy takes over there, and leaves the first one's cache.
+      fs.renameSync(path.join(both, 'two'), path.join(scratch, 'two-before'));
+      fs.renameSync(rebuilt(path.join(scratch, 'two-before'), 'three'), path.join(both, 'two'));
+      await reload(tab);
+      assert.equal(await tab.page.evaluate(() => window.build), 'three', 'the second copy');
+      const kept = await tab.poll(() => caches.keys(), (names) => names.length === 2);
+      assert.deepEqual(kept.sort(), [cacheOf(path.join(both, 'one'), '/one/'),
+        cacheOf(path.join(both, 'two'), '/two/')].sort(), 'the caches');
+    } finally {
+      await tab.close();
+      await server.close();
+    }
   });
 
   test('the manifest makes the page installable', async () => {
