@@ -35,7 +35,8 @@ bench:
 	python3 bench/run.py --game build/bench/roachlife --one-line build/bench/bench/roachlife_bench_one_line \
 	    --reply build/bench/bench/roachlife_bench_reply
 	$(MAKE) web
-	/usr/bin/python3 bench/web.py
+	cmake --build build/web --target roachlife_web_test_packages
+	node bench/web.js
 
 # build/pkg/roachlife_<version>_<arch>.deb, installing to /usr/games, configured afresh
 # so that MAINTAINER="Name <address>" (or, without it, the default) always holds.
@@ -97,14 +98,16 @@ web:
 	    -DCMAKE_TOOLCHAIN_FILE=$(EMSCRIPTEN_TOOLCHAIN) -DROACHLIFE_WERROR=$(if $(CI),ON,OFF) >/dev/null
 	cmake --build build/web
 
-# The site on this machine only; WEB_PORT=0 takes any free port.
+# The site on this machine only, each file with its type (the manifest's too); WEB_PORT=0
+# takes any free port.
 web-serve: web
-	@echo "roachlife: serving build/web/site on 127.0.0.1 (Ctrl+C stops it)"
-	python3 -m http.server --bind 127.0.0.1 --directory build/web/site $(WEB_PORT)
+	python3 web/serve.py --directory build/web/site --port $(WEB_PORT)
 
 # The unit tests under node, the node game against the Linux game, and the page in
-# headless chromium (Debian's python3 has selenium); .ci/web.sh runs this in CI.
+# headless chromium and firefox-esr, driven by puppeteer-core (tests/web/package-lock.json,
+# installed into build/web/test-npm); .ci/web.sh runs this in CI.
 web-test: web build
+	cmake --build build/web --target roachlife_web_test_packages
 	ctest --test-dir build/web --output-on-failure -j $(shell nproc)
 	ROACHLIFE_BIN=$(CURDIR)/build/$(PRESET)/roachlife /usr/bin/python3 tests/web/test_node_stream.py
-	/usr/bin/python3 tests/web/test_page.py
+	node --test --test-concurrency=$(shell nproc) --test-timeout=300000 tests/web/test_*.js

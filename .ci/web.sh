@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # CI for the web edition:
 #   1. install what a fresh Debian machine lacks (Emscripten with binaryen and acorn,
-#      node and npm, chromium with its driver, selenium for Debian's python3)
-#   2. make web-test: build it (the unit tests, the node game, the page) and the Linux
-#      game the node game is compared with, then run the unit tests under node, the
-#      node stream tests and the browser tests
+#      node and npm, chromium and firefox-esr)
+#   2. make web-test: build it (the unit tests, the node game, the page), install the
+#      browser tests' npm packages (npm ci --ignore-scripts: puppeteer-core brings no
+#      browser) and build the Linux game the node game is compared with, then run the
+#      unit tests under node, the node stream tests and the browser tests in both
 # Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source .ci/install-missing.sh
 install_web_build
-install_missing chromium chromium-driver python3-selenium python3
+install_missing chromium firefox-esr python3
 
 # The build and the three test stages are the Makefile's web-test target, so that a
 # developer runs exactly what CI runs.

@@ -1,7 +1,9 @@
 # The web edition (an Emscripten build, `make web`):
 #   build/web/roachlife-node.js   the game as a stream program for node, its .wasm inside
 #   build/web/site/               the page: index.html, roachlife.js and .wasm, xterm.js,
-#                                 the style sheets and the favicon, for any static host
+#                                 the style sheets, the favicon and icons, the web app
+#                                 manifest and the service worker that keeps them all
+#                                 for playing offline, for any static host
 #   build/web/roachlife.html      the same page as one file, to open from disk
 # Waiting for a key suspends the program with Asyncify, so the page's event loop runs
 # meanwhile without a worker or any special headers from the server.
@@ -55,10 +57,26 @@ add_custom_command(OUTPUT ${npmStamp}
     DEPENDS ${CMAKE_SOURCE_DIR}/web/package.json ${CMAKE_SOURCE_DIR}/web/package-lock.json
     COMMENT "Installing xterm.js with npm ci")
 
+# What the page's tests and benchmarks drive the browsers with (puppeteer-core, which
+# brings no browser, and axe-core), pinned by tests/web/package-lock.json and installed
+# the same way, for `make web-test` and `make bench` only: the page never ships them.
+set(testNpmFolder ${CMAKE_BINARY_DIR}/test-npm)
+set(testNpmStamp ${testNpmFolder}/node_modules/.package-lock.json)
+add_custom_command(OUTPUT ${testNpmStamp}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${testNpmFolder}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/tests/web/package.json
+            ${CMAKE_SOURCE_DIR}/tests/web/package-lock.json ${testNpmFolder}
+    COMMAND npm ci --ignore-scripts --no-audit --no-fund --loglevel=error
+    WORKING_DIRECTORY ${testNpmFolder}
+    DEPENDS ${CMAKE_SOURCE_DIR}/tests/web/package.json ${CMAKE_SOURCE_DIR}/tests/web/package-lock.json
+    COMMENT "Installing the browser tests' packages with npm ci")
+add_custom_target(roachlife_web_test_packages DEPENDS ${testNpmStamp})
+
 # build/web/site/ and build/web/roachlife.html.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 file(GLOB pageSources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.html ${CMAKE_SOURCE_DIR}/web/*.css
-     ${CMAKE_SOURCE_DIR}/web/*.js ${CMAKE_SOURCE_DIR}/web/*.svg)
+     ${CMAKE_SOURCE_DIR}/web/*.js ${CMAKE_SOURCE_DIR}/web/*.svg ${CMAKE_SOURCE_DIR}/web/*.png
+     ${CMAKE_SOURCE_DIR}/web/*.webmanifest)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/site/index.html ${CMAKE_BINARY_DIR}/roachlife.html
     COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/web/assemble.py --page ${CMAKE_BINARY_DIR}/page
             --xterm ${npmFolder}/node_modules --licence ${CMAKE_SOURCE_DIR}/LICENSE

@@ -2,19 +2,25 @@
 """Puts the web edition together from the built program and the page's files.
 
     assemble.py --page DIR --xterm DIR --licence FILE --version V --out DIR
+    assemble.py --worker SITE --version V
 
   DIR/site/         index.html with its files beside it, for any static host, and the
-                    game's licence as LICENSE.txt
+                    game's licence as LICENSE.txt; its service worker, sw.js, keeps
+                    them all for playing offline
   DIR/roachlife.html  the same page as one file: style sheets, scripts, the program
                     (with its .wasm inside) and the favicon written into it, so that it
-                    plays when opened from disk, with the licence in a comment
+                    plays when opened from disk, with the licence in a comment (and
+                    without the manifest and the worker, which only a site has)
 
 --page is where the build put roachlife.js, roachlife.wasm and roachlife-single.js;
---xterm is the node_modules folder that `npm ci` filled.
+--xterm is the node_modules folder that `npm ci` filled. --worker writes SITE/sw.js
+alone, for the files SITE holds now.
 """
 
 import argparse
 import base64
+import hashlib
+import json
 import re
 import shutil
 from pathlib import Path
@@ -23,7 +29,14 @@ HERE = Path(__file__).resolve().parent
 
 # The site's files: name in the site, and where it comes from (the page's folder, the
 # npm packages or the build).
-PAGE_FILES = ("index.html", "page.css", "page.js", "favicon.svg")
+PAGE_FILES = ("index.html", "page.css", "page.js", "offline.js", "favicon.svg",
+              "roachlife.webmanifest", "icon-192.png", "icon-512.png")
+WORKER = "sw.js"
+# What only the site's index.html has: the single file is opened from disk, where
+# there is nothing to install and no worker to keep files.
+SITE_ONLY = ('<link rel="manifest" href="roachlife.webmanifest">\n',
+             '<link rel="apple-touch-icon" href="icon-192.png">\n',
+             '<script defer src="offline.js"></script>\n')
 XTERM_FILES = {"xterm.js": "@xterm/xterm/lib/xterm.js",
                "xterm.css": "@xterm/xterm/css/xterm.css",
                "addon-fit.js": "@xterm/addon-fit/lib/addon-fit.js"}
@@ -50,6 +63,18 @@ def build_site(page: Path, xterm: Path, licence: Path, site: Path) -> None:
     shutil.copyfile(licence, site / "LICENSE.txt")
 
 
+def write_worker(site: Path, version: str) -> None:
+    """site/sw.js for every other file in site: their digests, and a cache named by
+    the version and a hash of them all, so that a changed file is a new worker."""
+    files = {path.name: hashlib.sha256(path.read_bytes()).hexdigest()
+             for path in sorted(site.iterdir()) if path.name != WORKER}
+    whole = hashlib.sha256(json.dumps(files, sort_keys=True).encode("ascii")).hexdigest()
+    build = {"cache": "roachlife-%s-%s" % (version, whole[:16]), "files": files}
+    (site / WORKER).write_text("var BUILD = " + json.dumps(build, indent=1, sort_keys=True)
+                               + ";\n" + (HERE / WORKER).read_text(encoding="utf-8"),
+                               encoding="utf-8")
+
+
 def inline_script(code: str) -> str:
     # "</script" would end the element early; "<\/script" means the same to JavaScript.
     return "<script>\n" + code.replace("</script", "<\\/script") + "\n</script>"
@@ -65,6 +90,10 @@ def build_single(site: Path, page: Path, notice: str, single: Path) -> None:
     html = (site / "index.html").read_text(encoding="utf-8")
     doctype, rest = html.split("\n", 1)
     html = doctype + "\n" + notice + rest
+    for line in SITE_ONLY:
+        if line not in html:
+            raise SystemExit("index.html: expected " + line.strip())
+        html = html.replace(line, "")
     files = {name: site / name for name in ("xterm.css", "page.css", "xterm.js", "addon-fit.js",
                                             "page.js")}
     files["roachlife.js"] = page / "roachlife-single.js"
@@ -86,14 +115,21 @@ def build_single(site: Path, page: Path, notice: str, single: Path) -> None:
 
 def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--page", type=Path, required=True)
-    parser.add_argument("--xterm", type=Path, required=True)
-    parser.add_argument("--licence", type=Path, required=True)
+    parser.add_argument("--page", type=Path)
+    parser.add_argument("--xterm", type=Path)
+    parser.add_argument("--licence", type=Path)
     parser.add_argument("--version", required=True)
-    parser.add_argument("--out", type=Path, required=True)
+    parser.add_argument("--out", type=Path)
+    parser.add_argument("--worker", type=Path, metavar="SITE")
     args = parser.parse_args()
+    if args.worker:
+        write_worker(args.worker, args.version)
+        return
+    if None in (args.page, args.xterm, args.licence, args.out):
+        parser.error("--page, --xterm, --licence and --out are needed to build the page")
     site = args.out / "site"
     build_site(args.page, args.xterm, args.licence, site)
+    write_worker(site, args.version)
     build_single(site, args.page, licence_comment(args.licence, args.version),
                  args.out / "roachlife.html")
 

@@ -13,9 +13,51 @@
   var beepSeconds = 0.25;
   var bellFlashMs = 120;
   var narrowWidth = 480; // px: a phone held upright gets a smaller font
+  var readerKey = 'roachlife.screenReaderMode'; // in local storage: 'on' or 'off'
+  var prompt = '? '; // the game's own, at the end of what it says before each answer
 
   var term = null;
-  var holder, status, again;
+  var holder, status, again, reader, spoken;
+  var touch = window.matchMedia('(pointer: coarse)');
+
+  // ---- What a screen reader is told: what the game wrote after each of the player's
+  // Returns (and at the start), once the game waits for the next key, so that a day's
+  // text and its question come as one message in the live region (in the reader mode),
+  // and the echo of each key typed (which the reader speaks by itself) does not come.
+  var heard = '';
+  var listening = true;
+  var said = [];
+  var outputText = new TextDecoder();
+  // The control sequences console/AnsiTerminal.hpp lists (CSI ... letter), the bell and CR.
+  var controls = /\x1b\[[0-9;]*[A-Za-z]|[\x07\r]/g;
+
+  function hear(bytes) {
+    heard += outputText.decode(bytes, { stream: true });
+  }
+
+  // At a wait: what came since the Return, as lines, without the prompt that ends it.
+  function speak() {
+    var text = heard;
+    heard = '';
+    if (!listening) return;
+    listening = false;
+    var lines = text.replace(controls, '').split('\n').map(function (line) {
+      return line.trim();
+    }).filter(function (line, i, all) {
+      return line !== '' && !(i === all.length - 1 && line === prompt.trim());
+    });
+    if (!lines.length) return;
+    said = lines;
+    if (term.options.screenReaderMode) say();
+  }
+
+  function say() {
+    spoken.replaceChildren.apply(spoken, said.map(function (line) {
+      var paragraph = document.createElement('p');
+      paragraph.textContent = line;
+      return paragraph;
+    }));
+  }
 
   // ---- Input: typed bytes and resizes, in order, until the game takes them.
   var pending = [];
@@ -26,7 +68,7 @@
     if (taker) {
       var take = taker;
       taker = null;
-      take(input);
+      handOver(take, input);
     } else if (!(input === 'resize' && pending[pending.length - 1] === 'resize')) {
       pending.push(input);
     }
@@ -35,8 +77,24 @@
   // Hands the next input to take(), at once if there is one (no promise: a key's echo
   // should not wait for more turns of the event loop than it must).
   function nextInput(take) {
-    if (pending.length) take(pending.shift());
-    else taker = take;
+    if (pending.length) {
+      handOver(take, pending.shift());
+    } else {
+      speak();
+      taker = take;
+    }
+  }
+
+  // A Return (or line feed) taken by the game ends an answer: what follows is news.
+  function handOver(take, input) {
+    if (input !== 'resize' && (input.indexOf(13) >= 0 || input.indexOf(10) >= 0)) listening = true;
+    take(input);
+  }
+
+  // Keys typed, and the answer bar's keys, go the same way.
+  function typed(data) {
+    unlockSound();
+    deliver(encoder.encode(data));
   }
 
   // ---- The beep: a tone through Web Audio, which a browser only allows once the player
@@ -87,18 +145,50 @@
   // Keys only reach the game while the terminal has the focus: say so when it has not.
   function showFocus() {
     if (playing && !over) {
-      status.textContent =
-        document.activeElement === term.textarea ? '' : 'Click the terminal to type.';
+      status.textContent = document.activeElement === term.textarea ? '' : touch.matches
+        ? 'Tap the terminal, or Keyboard, to type.'
+        : 'Click the terminal, or Tab to it, to type.';
     }
   }
 
   function end(code) {
     if (over) return;
     over = true;
+    speak();
     status.textContent = code === 0 ? 'The game is over.' : 'The game stopped on an error.';
     again.hidden = false;
     again.focus();
     finished(code);
+  }
+
+  // ---- xterm.js's screen-reader mode, remembered for the next game and the next visit
+  // where the browser lets the page keep it.
+  function storedReaderMode() {
+    try {
+      return window.localStorage.getItem(readerKey) === 'on';
+    } catch (e) {
+      return false;
+    }
+  }
+
+  function setReaderMode(on) {
+    term.options.screenReaderMode = on;
+    reader.setAttribute('aria-pressed', String(on));
+    reader.textContent = 'Screen reader mode: ' + (on ? 'on' : 'off');
+    if (on) {
+      // The page's own live region says what the game writes; xterm.js's would say it
+      // again, assertively, with every redraw of the line being edited.
+      var own = term.element.querySelector('.live-region');
+      if (own) own.setAttribute('aria-live', 'off');
+      say(); // the question the game waits on, to begin with
+    } else {
+      spoken.replaceChildren();
+    }
+    try {
+      window.localStorage.setItem(readerKey, on ? 'on' : 'off');
+    } catch (e) {
+      // Storage blocked: the mode lasts for this game only.
+    }
   }
 
   // ---- The terminal, once the document (and with it xterm.js) is there.
@@ -111,7 +201,8 @@
     holder = document.getElementById('terminal');
     status = document.getElementById('status');
     again = document.getElementById('again');
-    var reader = document.getElementById('reader');
+    reader = document.getElementById('reader');
+    spoken = document.getElementById('spoken');
 
     term = new Terminal({
       cursorBlink: true,
@@ -126,10 +217,15 @@
     fit.fit();
     term.focus();
     window.roachlife.terminal = term;
+    // A phone's keyboard then types capitals, as the game's answers are (xterm.js turns
+    // capitals off, and a lower-case y is a no).
+    term.textarea.setAttribute('autocapitalize', 'characters');
 
-    term.onData(function (data) {
-      unlockSound();
-      deliver(encoder.encode(data));
+    term.onData(typed);
+    // Shift+Tab leaves the terminal for the controls before it, as on any page: the
+    // game ignores a back-tab, and Tab stays the game's.
+    term.attachCustomKeyEventHandler(function (event) {
+      return !(event.key === 'Tab' && event.shiftKey);
     });
     term.onResize(function () {
       deliver('resize');
@@ -139,12 +235,24 @@
     }).observe(holder);
     term.onBell(bell);
 
-    // xterm.js's screen-reader mode, on a visible toggle.
+    if (storedReaderMode()) setReaderMode(true);
     reader.addEventListener('click', function () {
-      var on = !term.options.screenReaderMode;
-      term.options.screenReaderMode = on;
-      reader.setAttribute('aria-pressed', String(on));
-      reader.textContent = 'Screen reader mode: ' + (on ? 'on' : 'off');
+      setReaderMode(!term.options.screenReaderMode);
+      term.focus();
+    });
+    // The answer bar (shown where the pointer is coarse) types as the keys would. A tap
+    // on it leaves the focus where it was, and with it a phone's keyboard up or down.
+    document.querySelectorAll('#answers button').forEach(function (button) {
+      button.addEventListener('mousedown', function (event) {
+        event.preventDefault();
+      });
+      if (button.dataset.keys) {
+        button.addEventListener('click', function () {
+          button.dataset.keys.split('').forEach(typed);
+        });
+      }
+    });
+    document.getElementById('keyboard').addEventListener('click', function () {
       term.focus();
     });
     term.textarea.addEventListener('focus', showFocus);
@@ -177,6 +285,7 @@
   window.Module = {
     roachlifePage: {
       write: function (bytes) {
+        hear(bytes);
         term.write(bytes);
       },
       width: function () {

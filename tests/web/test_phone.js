@@ -1,0 +1,108 @@
+'use strict';
+// The page on a phone, in Chromium's mobile emulation with touch events (DevTools
+// protocol): the answer bar, taps that answer as keys do, the on-screen keyboard's
+// capitals, and text typed as a phone keyboard sends it (a composition, then its text).
+
+const assert = require('node:assert/strict');
+const { describe, test } = require('node:test');
+
+const { Tab, phone } = require('./browser.js');
+const { atFirstPrompt, expectLine, servedTo } = require('./page_tests.js');
+const texts = require('./texts.js');
+
+const suite = servedTo('chromium');
+
+function onPhone(body) {
+  return atFirstPrompt(suite.browser, suite.server.url + 'index.html', body, async (tab) => {
+    await phone(tab.page);
+    tab.cdp = await tab.page.createCDPSession();
+  });
+}
+
+// A finger's tap in the middle of what selector names.
+async function tap(tab, selector) {
+  const box = await (await tab.page.$(selector)).boundingBox();
+  const point = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  await tab.cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
+  await tab.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+
+const button = (label) => '#answers button:nth-child(' +
+  (['Yes', 'No', 'Continue', 'Keyboard'].indexOf(label) + 1) + ')';
+
+describe('the page on a phone', () => {
+  test('the answer bar: four buttons large enough to tap, none on a desktop', async () => {
+    await onPhone(async (tab) => {
+      const bar = await tab.page.$$eval('#answers button', (buttons) => buttons.map((b) => {
+        const box = b.getBoundingClientRect();
+        return [b.textContent, b.checkVisibility(), box.width >= 44 && box.height >= 44];
+      }));
+      assert.deepEqual(bar, [['Yes', true, true], ['No', true, true], ['Continue', true, true],
+        ['Keyboard', true, true]], 'each as [label, shown, at least 44 by 44 px]');
+      assert.equal(await tab.page.evaluate(() => matchMedia('(pointer: coarse)').matches), true);
+    });
+    const tab = await Tab.open(suite.browser, suite.server.url + 'index.html');
+    try {
+      assert.equal(await tab.page.$eval('#answers', (bar) => bar.checkVisibility()), false,
+        'the answer bar on a desktop');
+    } finally {
+      await tab.close();
+    }
+  });
+
+  test('Continue and No answer by taps, Yes at a food question takes the meal',
+    () => onPhone(async (tab) => {
+      for (let day = 1; ; ++day) {
+        assert.ok(day <= 20, 'no food question in 20 days');
+        const screen = await tab.waitForPrompt();
+        const row = screen.cursor[1];
+        const question = screen.rows[row - 1];
+        if (question === texts.foodQuestion) {
+          await tap(tab, button('Yes'));
+          const answered = await tab.waitFor((s) => s.cursor[1] > row + 1 &&
+            s.rows[s.cursor[1]] === '? ', 'the answer taken');
+          // The game's editor showed the Y, and the answer was a yes.
+          assert.equal(answered.rows[row], '? Y', answered.dump());
+          assert.ok(texts.isYesOutcome(answered.rows[row + 1]),
+            'expected a meal or an enemy after the yes, saw:\n' + answered.dump());
+          return;
+        }
+        await tap(tab, button(question === texts.foodQuestion ? 'No' : 'Continue'));
+        const next = await tab.waitFor((s) => s.cursor[0] === 2 && s.rows[s.cursor[1]] === '? ' &&
+          (s.cursor[1] !== row || s.rows[0] !== screen.rows[0] || s.text !== screen.text),
+        'the answer taken');
+        if (question === texts.foodQuestion) {
+          assert.equal(next.rows[row], '? N', next.dump());
+          assert.equal(next.rows[row + 1], texts.crawlOn, next.dump());
+        }
+      }
+    }));
+
+  test('Keyboard brings up the keyboard, which types capitals', () => onPhone(async (tab) => {
+    await tab.page.evaluate(() => document.activeElement.blur());
+    await tap(tab, button('Keyboard'));
+    const [focused, capitals] = await tab.page.evaluate(() => [
+      document.activeElement.className, document.activeElement.getAttribute('autocapitalize')]);
+    assert.match(focused, /xterm-helper-textarea/, 'the focus after a tap on Keyboard');
+    assert.equal(capitals, 'characters', "the keyboard's input: autocapitalize");
+  }));
+
+  test("a phone keyboard's composed text reaches the game once, in order",
+    () => onPhone(async (tab, first) => {
+      await tap(tab, button('Keyboard'));
+      // As Gboard sends a key: a composition of the letter, then the letter committed.
+      await tab.cdp.send('Input.imeSetComposition', { text: 'Y', selectionStart: 1, selectionEnd: 1 });
+      await tab.cdp.send('Input.insertText', { text: 'Y' });
+      await expectLine(tab, first, 'Y', 1);
+      // A word composed letter by letter, then committed whole.
+      for (const text of ['E', 'ES']) {
+        await tab.cdp.send('Input.imeSetComposition',
+          { text, selectionStart: text.length, selectionEnd: text.length });
+      }
+      await tab.cdp.send('Input.insertText', { text: 'ES' });
+      await expectLine(tab, first, 'YES', 3);
+      await tap(tab, button('Continue'));
+      await tab.waitFor((s) => s.rows[0] === texts.goodMorning && s.rows[3] ===
+        'YOU HAVE MADE 1 TRIPS FOR FOOD', 'the second morning');
+    }));
+});

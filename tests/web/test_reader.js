@@ -1,0 +1,173 @@
+'use strict';
+// The page for a screen-reader user, in Chromium: the reader mode kept across new games
+// and loads (and only for the game where storage is blocked), what the game says
+// reaching the accessibility tree through a polite live region once a day and a
+// question, and no WCAG 2.x A or AA violation that axe-core finds, with the mode off and
+// on, on a desktop and on a phone.
+
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const { describe, test } = require('node:test');
+
+const { fromTestPackages, phone } = require('./browser.js');
+const { FIRST_ROWS, atFirstPrompt, declineToTheReplayQuestion, same, servedTo } =
+  require('./page_tests.js');
+const texts = require('./texts.js');
+
+const suite = servedTo('chromium');
+
+function withTab(body, { prepare } = {}) {
+  return atFirstPrompt(suite.browser, suite.server.url + 'index.html', body, prepare);
+}
+
+function readerMode(tab) {
+  return tab.page.evaluate(() => [window.roachlife.terminal.options.screenReaderMode,
+    document.getElementById('reader').getAttribute('aria-pressed'),
+    document.getElementById('reader').textContent]);
+}
+const ON = [true, 'true', 'Screen reader mode: on'];
+const OFF = [false, 'false', 'Screen reader mode: off'];
+
+async function reloaded(tab) {
+  await tab.page.reload();
+  await tab.waitForPrompt(texts.pause);
+}
+
+// The live region's lines, and how often it has changed since the page loaded.
+function spoken(tab) {
+  return tab.page.evaluate(() => {
+    const region = document.getElementById('spoken');
+    return [region.getAttribute('aria-live'),
+      Array.from(region.children, (line) => line.textContent), window.spokenChanges];
+  });
+}
+
+function countSpokenChanges() {
+  window.spokenChanges = 0;
+  document.addEventListener('DOMContentLoaded', () => {
+    new MutationObserver(() => { window.spokenChanges += 1; })
+      .observe(document.getElementById('spoken'), { childList: true });
+  });
+}
+
+// The texts of the accessibility tree's nodes inside a polite live region.
+async function politeTexts(tab) {
+  const session = await tab.page.createCDPSession();
+  const { nodes } = await session.send('Accessibility.getFullAXTree');
+  await session.detach();
+  const byId = new Map(nodes.map((node) => [node.nodeId, node]));
+  const polite = (node) => (node.properties || []).some((p) => p.name === 'live' &&
+    p.value.value === 'polite');
+  const inPolite = (node) => {
+    for (let at = node; at; at = byId.get(at.parentId)) if (polite(at)) return true;
+    return false;
+  };
+  return nodes.filter((node) => node.role?.value === 'StaticText' && inPolite(node))
+    .map((node) => node.name.value);
+}
+
+const nonBlank = (rows) => rows.filter((row) => row.trim());
+
+describe('the reader mode', () => {
+  test('kept across New game and reloads, until turned off', () => withTab(async (tab) => {
+    assert.deepEqual(await readerMode(tab), OFF, 'the mode at the first visit');
+    await tab.page.click('#reader');
+    await declineToTheReplayQuestion(tab);
+    await tab.type('N', 'Enter');
+    await tab.waitFor((s) => s.rows.includes(texts.farewell), 'the farewell');
+    await tab.page.click('#again');
+    await tab.waitFor((s) => same(s.rows.slice(0, FIRST_ROWS.length), FIRST_ROWS) &&
+      s.cursor[1] === FIRST_ROWS.length - 1, 'the first morning of a new game');
+    assert.deepEqual(await readerMode(tab), ON, 'the mode in the new game');
+    await reloaded(tab);
+    assert.deepEqual(await readerMode(tab), ON, 'the mode after a reload');
+    await tab.page.click('#reader');
+    await reloaded(tab);
+    assert.deepEqual(await readerMode(tab), OFF, 'the mode after it was turned off and a reload');
+  }));
+
+  test('with storage blocked it works for this game, quietly', () => withTab(async (tab) => {
+    await tab.page.click('#reader');
+    assert.deepEqual(await readerMode(tab), ON, 'the mode once turned on');
+    await reloaded(tab);
+    assert.deepEqual(await readerMode(tab), OFF, 'the mode after a reload');
+  }, {
+    prepare: (tab) => tab.page.evaluateOnNewDocument(() => {
+      Object.defineProperty(window, 'localStorage', {
+        get() {
+          throw new DOMException('The access is denied for this document.', 'SecurityError');
+        },
+      });
+    }),
+  }));
+
+  test('turned on, it says what the game waits on', () => withTab(async (tab) => {
+    const screen = await tab.waitForPrompt(texts.pause);
+    assert.deepEqual((await spoken(tab))[1], [], 'the live region with the mode off');
+    await tab.page.click('#reader');
+    assert.deepEqual((await spoken(tab))[1], nonBlank(screen.rows.slice(0, screen.cursor[1])),
+      'the live region once the mode is on');
+    await tab.page.click('#reader');
+    assert.deepEqual((await spoken(tab))[1], [], 'the live region with the mode off again');
+  }));
+
+  test("each day's text and question reach the tree once, politely, not on every key",
+    () => withTab(async (tab) => {
+      await tab.page.click('#reader');
+      await reloaded(tab); // the first day said as the game starts, with the mode on
+      let screen = await tab.waitForPrompt(texts.pause);
+      let expected = nonBlank(screen.rows.slice(0, screen.cursor[1]));
+      for (let answer = 1; answer <= 6; ++answer) {
+        const [live, said, changes] = await spoken(tab);
+        assert.equal(live, 'polite');
+        assert.deepEqual(said, expected, 'answer ' + answer + ': the live region, the screen:\n' +
+          screen.dump());
+        assert.equal(changes, 1, 'answer ' + answer + ': changes of the live region');
+        assert.deepEqual(await politeTexts(tab), expected,
+          'answer ' + answer + ": the live region's accessibility nodes");
+        // Keys edit the answer without a word from the region.
+        await tab.type('abc', 'BSpace', 'Left', 'Escape');
+        await tab.waitFor((s) => s.rows[s.cursor[1]] === '? ', 'the line cleared');
+        assert.equal((await spoken(tab))[2], 1, 'answer ' + answer + ': changes after editing keys');
+
+        // A Return: what the game writes after it, down to its next question. A day
+        // starts on a clear screen; after the food question the day goes on under it.
+        const before = screen;
+        const row = before.cursor[1];
+        await tab.page.evaluate(() => { window.spokenChanges = 0; });
+        await tab.type('Enter');
+        screen = await tab.waitFor((s) => s.cursor[0] === 2 && s.rows[s.cursor[1]] === '? ' &&
+          (s.cursor[1] !== row || !same(s.rows, before.rows)), 'the next question');
+        expected = nonBlank(screen.rows.slice(before.rows[row - 1] === texts.pause ? 0 : row + 1,
+          screen.cursor[1]));
+      }
+    }, { prepare: (tab) => tab.page.evaluateOnNewDocument(countSpokenChanges) }));
+});
+
+const AXE_TAGS = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22a', 'wcag22aa'];
+const axeSource = fs.readFileSync(fromTestPackages.resolve('axe-core/axe.min.js'), 'utf8');
+
+// Each violation as its rule, its impact and help, and the nodes it was found on.
+async function violations(tab) {
+  await tab.page.evaluate(axeSource);
+  const found = await tab.page.evaluate((tags) =>
+    window.axe.run(document, { runOnly: { type: 'tag', values: tags } }), AXE_TAGS);
+  return found.violations.map((v) => v.id + ' (' + v.impact + '): ' + v.help + '\n' +
+    v.nodes.map((node) => '    ' + node.target.join(' ') + ': ' + node.failureSummary)
+      .join('\n'));
+}
+
+describe('axe-core finds no WCAG 2.x A or AA violation', () => {
+  for (const [layout, emulate] of [['desktop', null], ['phone', phone]]) {
+    for (const reader of [false, true]) {
+      test(layout + ', reader mode ' + (reader ? 'on' : 'off'), () => withTab(async (tab) => {
+        if (reader) {
+          await tab.page.click('#reader');
+          await tab.type('Enter'); // a day said in the live region, too
+          await tab.waitForPrompt();
+        }
+        assert.deepEqual(await violations(tab), []);
+      }, { prepare: emulate && ((tab) => emulate(tab.page)) }));
+    }
+  }
+});
