@@ -246,9 +246,11 @@
       button.addEventListener('mousedown', function (event) {
         event.preventDefault();
       });
-      if (button.dataset.keys) {
+      var answer = button.dataset.answer;
+      if (answer !== undefined) {
+        // Esc first, each key on its own: a Yes is a yes even after a half-typed line.
         button.addEventListener('click', function () {
-          button.dataset.keys.split('').forEach(typed);
+          ['\x1b', answer, '\r'].filter(Boolean).forEach(typed);
         });
       }
     });

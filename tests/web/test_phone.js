@@ -50,33 +50,56 @@ describe('the page on a phone', () => {
     }
   });
 
+  // Taps Continue at the question on screen and returns the next question's screen.
+  async function continueFrom(tab, screen) {
+    await tap(tab, button('Continue'));
+    return tab.waitFor((s) => s.cursor[0] === 2 && s.rows[s.cursor[1]] === '? ' &&
+      (s.cursor[1] !== screen.cursor[1] || s.text !== screen.text), 'the answer taken');
+  }
+
+  // From the question on screen, Continue up to the next food question, and its screen.
+  async function toFoodQuestion(tab, screen) {
+    for (let day = 1; day <= 20; ++day) {
+      if (screen.rows[screen.cursor[1] - 1] === texts.foodQuestion) return screen;
+      screen = await continueFrom(tab, screen);
+    }
+    throw new Error('no food question in 20 days');
+  }
+
+  // Taps label at a food question and returns the screen once the answer is taken.
+  async function answerFood(tab, screen, label) {
+    const row = screen.cursor[1];
+    await tap(tab, button(label));
+    return tab.waitFor((s) => s.cursor[1] > row + 1 && s.rows[s.cursor[1]] === '? ',
+      'the answer ' + label + ' taken');
+  }
+
   test('Continue and No answer by taps, Yes at a food question takes the meal',
-    () => onPhone(async (tab) => {
-      for (let day = 1; ; ++day) {
-        assert.ok(day <= 20, 'no food question in 20 days');
-        const screen = await tab.waitForPrompt();
-        const row = screen.cursor[1];
-        const question = screen.rows[row - 1];
-        if (question === texts.foodQuestion) {
-          await tap(tab, button('Yes'));
-          const answered = await tab.waitFor((s) => s.cursor[1] > row + 1 &&
-            s.rows[s.cursor[1]] === '? ', 'the answer taken');
-          // The game's editor showed the Y, and the answer was a yes.
-          assert.equal(answered.rows[row], '? Y', answered.dump());
-          assert.ok(texts.isYesOutcome(answered.rows[row + 1]),
-            'expected a meal or an enemy after the yes, saw:\n' + answered.dump());
-          return;
-        }
-        await tap(tab, button(question === texts.foodQuestion ? 'No' : 'Continue'));
-        const next = await tab.waitFor((s) => s.cursor[0] === 2 && s.rows[s.cursor[1]] === '? ' &&
-          (s.cursor[1] !== row || s.rows[0] !== screen.rows[0] || s.text !== screen.text),
-        'the answer taken');
-        if (question === texts.foodQuestion) {
-          assert.equal(next.rows[row], '? N', next.dump());
-          assert.equal(next.rows[row + 1], texts.crawlOn, next.dump());
-        }
-      }
+    () => onPhone(async (tab, first) => {
+      let screen = await toFoodQuestion(tab, first);
+      let row = screen.cursor[1];
+      let answered = await answerFood(tab, screen, 'No');
+      assert.equal(answered.rows[row], '? N', answered.dump());
+      assert.equal(answered.rows[row + 1], texts.crawlOn, answered.dump());
+      screen = await toFoodQuestion(tab, await continueFrom(tab, answered));
+      row = screen.cursor[1];
+      answered = await answerFood(tab, screen, 'Yes');
+      // The game's editor showed the Y, and the answer was a yes.
+      assert.equal(answered.rows[row], '? Y', answered.dump());
+      assert.ok(texts.isYesOutcome(answered.rows[row + 1]),
+        'expected a meal or an enemy after the yes, saw:\n' + answered.dump());
     }));
+
+  test('Yes answers yes whatever was typed before it', () => onPhone(async (tab, first) => {
+    const screen = await toFoodQuestion(tab, first);
+    const row = screen.cursor[1];
+    await tab.type('no thanks', 'Left');
+    await expectLine(tab, screen, 'no thanks', 8);
+    const answered = await answerFood(tab, screen, 'Yes');
+    assert.equal(answered.rows[row], '? Y', answered.dump());
+    assert.ok(texts.isYesOutcome(answered.rows[row + 1]),
+      'expected a meal or an enemy after the yes, saw:\n' + answered.dump());
+  }));
 
   test('Keyboard brings up the keyboard, which types capitals', () => onPhone(async (tab) => {
     await tab.page.evaluate(() => document.activeElement.blur());
