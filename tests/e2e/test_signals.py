@@ -9,71 +9,23 @@ tests run under an interactive dash as well as bash: dash does job control too, 
 restores no mode of its own.
 """
 
-import contextlib
 import os
 import shlex
 import shutil
 import signal
-import subprocess
 import sys
-import termios
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import TerminalGame, TmuxTerminal, answer_rows, game_binary, game_pid  # noqa: E402
+from harness import (  # noqa: E402
+    TerminalGame, TmuxTerminal, expect_line, game_binary, game_pid, is_raw, process_state,
+    shell_terminal, tty_mode,
+)
 from texts import ATE_PREFIXES  # noqa: E402
 
 
 SHELLS = ("bash", "dash")
-
-
-@contextlib.contextmanager
-def shell_terminal(shell):
-    """A TmuxTerminal whose pane runs the interactive shell named (bash or dash)."""
-    with TmuxTerminal() as term:
-        if shell == "dash":
-            term.send_text("exec dash -i")
-            term.send_keys("Enter")
-            term.wait_for(lambda s: s.cursor[1] > 0 and s.cursor_row() == term.PROMPT.rstrip(),
-                          what="the prompt of dash")
-        yield term
-
-
-def pane_tty(term):
-    return term.tmux("display-message", "-p", "-t", term.target, "#{pane_tty}").strip()
-
-
-def tty_mode(term):
-    """The pane terminal's mode as `stty -g` prints it, read from outside."""
-    with open(pane_tty(term), "rb") as tty:
-        return subprocess.run(["stty", "-g"], stdin=tty, capture_output=True, text=True,
-                              check=True).stdout.strip()
-
-
-def is_raw(term):
-    """True when the pane's terminal neither echoes nor collects lines itself."""
-    with open(pane_tty(term), "rb") as tty:
-        lflag = termios.tcgetattr(tty)[3]
-    return not lflag & (termios.ECHO | termios.ICANON)
-
-
-def process_state(pid):
-    with open("/proc/%d/stat" % pid) as f:
-        return f.read().rsplit(")", 1)[1].split()[0]
-
-
-def expect_line(term, line, position):
-    """Waits until the rows from the prompt's on show "? " and line wrapped at the
-    window's width, nothing after them, and the cursor at position."""
-    def shown(screen):
-        rows, (column, row) = answer_rows((), line, position, screen.width)
-        top = screen.cursor[1] - row
-        return (top >= 0 and list(screen.rows[top:top + len(rows)]) == rows
-                and not any(screen.rows[top + len(rows):])
-                and screen.cursor[0] == column)
-
-    return term.wait_for(shown, what="the line %r with the cursor at %d" % (line, position))
 
 
 class ShGame:
