@@ -11,13 +11,17 @@
 // whatever stopped the program: a shell puts its own mode back when a job stops, also on SIGSTOP.
 // Once the program is on its way out, nothing takes the game's mode again. A signal that
 // was ignored when the program started is left ignored.
+//
+// Every wait is a select(), which takes terminals on every POSIX system; macOS's poll()
+// does not (it answers POLLNVAL for a terminal at once).
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -154,11 +158,18 @@ void sleepFor(long nanoseconds) {
     }
 }
 
-// Waits until fd is ready; false if poll itself fails.
-bool waitFor(int fd, short events) {
-    pollfd one{fd, events, 0};
+enum class Direction { in, out };
+
+// Waits until fd can be read or written without blocking; false if select itself fails.
+// Standard input and output are always below FD_SETSIZE, where an fd_set holds them.
+bool waitFor(int fd, Direction direction) {
     for (;;) {
-        if (poll(&one, 1, -1) >= 0) return true;
+        fd_set ready;
+        FD_ZERO(&ready);
+        FD_SET(fd, &ready);
+        fd_set* const reading = direction == Direction::in ? &ready : nullptr;
+        fd_set* const writing = direction == Direction::out ? &ready : nullptr;
+        if (select(fd + 1, reading, writing, nullptr, nullptr) >= 0) return true;
         if (errno != EINTR) return false;
     }
 }
@@ -214,7 +225,7 @@ public:
             const ssize_t got = ::read(STDIN_FILENO, buffer, size);
             if (got >= 0) return static_cast<std::size_t>(got);
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                if (!waitFor(STDIN_FILENO, POLLIN)) return 0;
+                if (!waitFor(STDIN_FILENO, Direction::in)) return 0;
             } else if (errno != EINTR) {
                 return 0;  // a read error ends the input like its end would
             }
@@ -239,7 +250,7 @@ private:
             if (written >= 0) {
                 bytes.remove_prefix(static_cast<std::size_t>(written));
             } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                if (!waitFor(STDOUT_FILENO, POLLOUT)) break;
+                if (!waitFor(STDOUT_FILENO, Direction::out)) break;
             } else if (lostForGood(errno)) {
                 outputLost_ = true;
             } else if (errno != EINTR) {
@@ -308,11 +319,16 @@ private:
         setHandler(SIGWINCH, onResize);
     }
 
-    // Without the pipe (no descriptor left for it) the game still works: the news is
-    // taken when a signal cuts the wait short, or at the next key at the latest.
+    // Without the pipe the game still works: the news is taken when a signal cuts the
+    // wait short, or at the next key at the latest. It goes without one when no
+    // descriptor is left for it, or none below FD_SETSIZE: select waits on no other.
     static void openWakePipe() {
         int ends[2];
         if (pipe(ends) != 0) return;
+        if (ends[0] >= FD_SETSIZE) {
+            for (const int end : ends) close(end);
+            return;
+        }
         for (const int end : ends) {
             fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
             fcntl(end, F_SETFD, FD_CLOEXEC);
@@ -326,9 +342,13 @@ private:
     // round starts with the news, so a wait cut short by a signal only has to end.
     std::optional<Key> waitForBytes() {
         if (const auto news = takeNews()) return news;
-        std::array<pollfd, 2> watched{{{STDIN_FILENO, POLLIN, 0}, {wakeReader, POLLIN, 0}}};
-        const int timeout = decoder_.pending() ? escapeWaitMs : -1;
-        const int ready = poll(watched.data(), wakeReader >= 0 ? 2 : 1, timeout);
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(STDIN_FILENO, &readable);
+        if (wakeReader >= 0) FD_SET(wakeReader, &readable);
+        timeval escapeWait{0, suseconds_t{escapeWaitMs} * 1000};
+        const int ready = select(std::max(STDIN_FILENO, wakeReader) + 1, &readable, nullptr,
+                                 nullptr, decoder_.pending() ? &escapeWait : nullptr);
         if (ready < 0) {
             if (errno == EINTR) return std::nullopt;  // the news, if any, is taken next round
             return keyEndOfInput;
@@ -337,8 +357,9 @@ private:
             decoder_.timeOut();
             return std::nullopt;
         }
-        if (watched[1].revents & POLLIN) drainWakePipe();
-        if (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) return readBytes();
+        if (wakeReader >= 0 && FD_ISSET(wakeReader, &readable)) drainWakePipe();
+        // A terminal that hung up reads as ready too: the read then ends the input.
+        if (FD_ISSET(STDIN_FILENO, &readable)) return readBytes();
         return std::nullopt;
     }
 
