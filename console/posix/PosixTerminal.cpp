@@ -12,6 +12,11 @@
 // Once the program is on its way out, nothing takes the game's mode again. A signal that
 // was ignored when the program started is left ignored.
 //
+// Put in the background by a job-control shell (a stop and `bg`), the program leaves the
+// terminal's mode to the foreground job: it takes its own again, and paints its screen,
+// only when it is continued in the foreground, and gives nothing back on its way out
+// from the background (`kill %1` after a stop), where its mode was lent back at the stop.
+//
 // Every wait is a select(), which takes terminals on every POSIX system; macOS's poll()
 // does not (it answers POLLNVAL for a terminal at once).
 
@@ -55,24 +60,33 @@ constexpr std::array newsSignals = {SIGCONT, SIGWINCH};
 // the middle of another (a continue between an ending signal's restore and its death).
 sigset_t handledSignals;
 
-void blockNews() {
-    sigset_t news;
-    sigemptyset(&news);
-    for (const int signal : newsSignals) sigaddset(&news, signal);
-    sigprocmask(SIG_BLOCK, &news, nullptr);
+// True when a job-control shell has put the program in the background of its terminal:
+// the terminal's mode is then the foreground job's, and a change of it would stop the
+// program (SIGTTOU). A terminal that is not the program's controlling one has no
+// foreground to ask about (tcgetpgrp fails), and no signal stops a change of it.
+bool inBackground() {
+    const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+    return foreground > 0 && foreground != getpgrp();
 }
 
-// Lends the original mode back for a stop; the continue takes the game's mode again.
+// Lends the original mode back for a stop; the continue takes the game's mode again. In
+// the background the mode is the foreground job's, and the game's was lent back at the
+// stop that put it there.
 void lendOriginalMode() {
-    if (gameModeInForce) tcsetattr(STDIN_FILENO, TCSANOW, &originalMode);
+    if (gameModeInForce && !inBackground()) tcsetattr(STDIN_FILENO, TCSANOW, &originalMode);
 }
 
 // Gives the original mode back for good, on the way out. The continue and the resize are
 // blocked first, and the mark cleared after the restore, so that neither can take the
 // game's mode again; an ending signal that comes in between still finds the mark and
-// restores once more.
+// restores once more. SIGTTOU is blocked as well, so that nothing on the way out can
+// stop the program, not even the foreground changing between the look and the restore.
 void restoreForGood() {
-    blockNews();
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int signal : newsSignals) sigaddset(&blocked, signal);
+    sigaddset(&blocked, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
     lendOriginalMode();
     gameModeInForce = 0;
 }
@@ -121,7 +135,8 @@ extern "C" void onStop(int signal) {
 
 extern "C" void onContinue(int) {
     const int savedErrno = errno;
-    if (gameModeInForce) tcsetattr(STDIN_FILENO, TCSANOW, &gameMode);
+    // In the background (`bg`) the mode is taken out of the handler (waitForForeground).
+    if (gameModeInForce && !inBackground()) tcsetattr(STDIN_FILENO, TCSANOW, &gameMode);
     // A resize while the program was stopped was told to the foreground job of the
     // time, a shell, not to the program: the width is read again all the same.
     widthStale = 1;
@@ -367,6 +382,7 @@ private:
     // takes the new width too, so a resize noted with it needs nothing more.
     static std::optional<Key> takeNews() {
         if (resumedUnseen) {
+            waitForForeground();
             resumedUnseen = 0;
             resizedUnseen = 0;
             return keyResumed;
@@ -376,6 +392,17 @@ private:
             return keyResized;
         }
         return std::nullopt;
+    }
+
+    // Continued in the background, the program paints nothing until it is in the
+    // foreground again. Its attempt to take the mode stops it (SIGTTOU) as any program
+    // that changes the mode from the background is stopped, here rather than in the
+    // handler, where the ending signals are blocked: `kill %1` still ends it. The
+    // continue of `fg` takes the mode; another `bg` stops it here again.
+    static void waitForForeground() {
+        while (gameModeInForce && inBackground() &&
+               tcsetattr(STDIN_FILENO, TCSANOW, &gameMode) != 0 && errno == EINTR) {
+        }
     }
 
     static void drainWakePipe() {

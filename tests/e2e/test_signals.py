@@ -170,20 +170,25 @@ class StopTest(unittest.TestCase):
         # does, dash does not), and the game must take its own again when it goes on.
         # With no descriptor left for its wake-up pipe (ulimit -n 4) the game must still
         # redraw the line.
-        cases = [("bash", "Ctrl+Z", "C-z", None), ("bash", "SIGSTOP", signal.SIGSTOP, None),
-                 ("dash", "Ctrl+Z", "C-z", None)]
-        cases += [(shell, "Ctrl+Z, 4 descriptors", "C-z", 4) for shell in SHELLS]
+        # Continued in the background first (bg), it must leave the mode to the shell
+        # and take it, and paint its screen, only at fg.
+        cases = [("bash", "Ctrl+Z", "C-z", None, ()),
+                 ("bash", "SIGSTOP", signal.SIGSTOP, None, ()),
+                 ("dash", "Ctrl+Z", "C-z", None, ())]
+        cases += [(shell, "Ctrl+Z, 4 descriptors", "C-z", 4, ()) for shell in SHELLS]
+        cases += [(shell, "Ctrl+Z, bg", "C-z", None, ("bg",)) for shell in SHELLS]
         with_sanitizers = sanitized(game_binary())
-        for shell, name, stop, descriptors in cases:
+        for shell, name, stop, descriptors, between in cases:
             with self.subTest(name, shell=shell):
                 if descriptors and with_sanitizers:
                     self.skipTest("the sanitizers need more than %d descriptors" % descriptors)
                 with shell_terminal(shell) as term:
                     if descriptors:
                         limit_descriptors(term, descriptors)
-                    self.stop_and_fg(term, stop)
+                    self.stop_and_fg(term, stop, between)
 
-    def stop_and_fg(self, term, stop):
+    def stop_and_fg(self, term, stop, between):
+        """Stops the game, runs the commands between in the shell, then fg."""
         game = TerminalGame(term)
         game.play_until("food")
         # "YX" with the cursor on X: only the line and the position both kept make
@@ -191,11 +196,13 @@ class StopTest(unittest.TestCase):
         term.type("YX", "Left")
         expect_line(term, "YX", 1)
         send_signal(term, stop)
-        term.wait_for(lambda s: "Stopped" in s.text and s.cursor_row() == term.PROMPT.rstrip(),
-                      what="the shell to report the stopped game")
-        term.shell("stty -g >stopped")
-        with open(term.path("stopped")) as stopped, open(game.before) as before:
-            self.assertEqual(stopped.read(), before.read())
+        wait_for_the_stop(term)
+        for command in ("", *between):
+            # The shell's mode, not the game's, while the game is stopped or in the
+            # background (dash, with no line editor of its own, shows what it finds).
+            term.shell("%s stty -g >mode" % (command + ";" if command else ""))
+            with open(term.path("mode")) as mode, open(game.before) as before:
+                self.assertEqual(mode.read(), before.read(), "after %r" % (command or stop))
 
         term.send_text("fg")
         term.send_keys("Enter")
@@ -213,6 +220,49 @@ class StopTest(unittest.TestCase):
                       what="the shell's prompt after the game")
         screen = term.shell('echo "EXIT=$?"')
         self.assertIn("EXIT=%d" % (128 + signal.SIGINT), screen.rows, screen.dump())
+
+
+def wait_for_the_stop(term):
+    term.wait_for(lambda s: "Stopped" in s.text and s.cursor_row() == term.PROMPT.rstrip(),
+                  what="the shell to report the stopped game")
+
+
+def has_ended(pid):
+    try:
+        return process_state(pid) == "Z"
+    except FileNotFoundError:
+        return True
+
+
+class BackgroundTest(unittest.TestCase):
+    """A game stopped, or continued in the background, ends by the signal that a
+    shell's kill sends it there, and leaves the terminal's mode as the shell had it."""
+
+    # (shell, its commands after Ctrl+Z). bash continues a stopped job that it signals;
+    # dash sends the signal alone, which a stopped game takes when bg continues it. (In
+    # the background the game may stop again at any time, as any reader there does,
+    # when the keys typed for the shell wake it.)
+    CASES = [
+        ("bash", ("kill %1",)),
+        ("bash", ("bg", "kill %1")),
+        ("dash", ("kill %1", "bg")),
+    ]
+
+    def test_kill_after_a_stop_ends_the_game(self):
+        for shell, commands in self.CASES:
+            with self.subTest(", ".join(commands), shell=shell), shell_terminal(shell) as term:
+                game = TerminalGame(term)
+                game.next_ask()
+                pid = game_pid(term)
+                term.send_keys("C-z")
+                wait_for_the_stop(term)
+                for command in commands:
+                    term.shell(command)
+                term.wait_until(lambda: has_ended(pid), "the game to end after %s"
+                                % ", ".join(commands))
+                term.shell("stty -g >after")
+                with open(term.path("after")) as after, open(game.before) as before:
+                    self.assertEqual(after.read(), before.read(), "the terminal's mode")
 
 
 class ResizeTest(unittest.TestCase):
