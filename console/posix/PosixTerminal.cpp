@@ -192,8 +192,10 @@ bool waitFor(int fd, Direction direction) {
 class PosixTerminal final : public AnsiTerminal {
 public:
     PosixTerminal() {
-        // A reader that goes away must not kill the game; the write reports it instead.
+        // A reader that goes away, or a file at its size limit, must not kill the game:
+        // the write reports it instead (EPIPE, EFBIG), and the output counts as lost.
         std::signal(SIGPIPE, SIG_IGN);
+        std::signal(SIGXFSZ, SIG_IGN);
         // Before any handler is installed, so that each gets the whole mask.
         sigemptyset(&handledSignals);
         for (const int signal : endingSignals) sigaddset(&handledSignals, signal);
