@@ -416,7 +416,9 @@ private:
     std::optional<Key> readBytes() {
         std::array<unsigned char, 256> bytes{};
         const ssize_t got = ::read(STDIN_FILENO, bytes.data(), bytes.size());
-        if (got < 0 && (errno == EINTR || errno == EAGAIN)) return std::nullopt;
+        if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return std::nullopt;
+        }
         if (got <= 0) return keyEndOfInput;  // hung up
         for (ssize_t i = 0; i < got; ++i) decoder_.feed(bytes[static_cast<std::size_t>(i)]);
         decoder_.endRead();  // where a read ends tells the Esc key from Alt with a key
