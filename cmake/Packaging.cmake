@@ -11,7 +11,35 @@
 #
 # The release archives of `make dist` are put together by packaging/dist.sh.
 #
+#   -DROACHLIFE_FULL_RELRO=ON   (preset package) -z relro -z now, where the linker takes them
+#   -DROACHLIFE_STATIC=ON       (preset static) the game linked statically, where it can be
+#
 # Included from the top-level CMakeLists.txt once the roachlife target exists.
+
+# ---------------------------------------------------------------- linking
+# Both are GNU ld's (and lld's) options: each is passed only where the linker takes it,
+# so that another toolchain, such as Apple's, whose linker has no -z and no static C
+# library, configures and links the game with its own defaults.
+include(CheckLinkerFlag)
+option(ROACHLIFE_FULL_RELRO "Link with -z relro -z now, where the linker takes them" OFF)
+if(ROACHLIFE_FULL_RELRO)
+    check_linker_flag(CXX "LINKER:-z,relro,-z,now" ROACHLIFE_LINKER_TAKES_RELRO)
+    if(ROACHLIFE_LINKER_TAKES_RELRO)
+        target_link_options(roachlife PRIVATE "LINKER:-z,relro,-z,now")
+    else()
+        message(STATUS "The linker takes no -z relro -z now: the game is linked without them")
+    endif()
+endif()
+option(ROACHLIFE_STATIC "Link the game statically, where the toolchain can" OFF)
+if(ROACHLIFE_STATIC)
+    check_linker_flag(CXX -static ROACHLIFE_LINKER_TAKES_STATIC)
+    if(ROACHLIFE_LINKER_TAKES_STATIC)
+        target_link_options(roachlife PRIVATE -static)
+    else()
+        message(WARNING "This toolchain cannot link a static program: the game is linked "
+                        "dynamically")
+    endif()
+endif()
 
 option(ROACHLIFE_GAMES_LAYOUT "Install the game to games/ instead of bin/ (as in /usr/games)" OFF)
 if(ROACHLIFE_GAMES_LAYOUT)

@@ -19,9 +19,9 @@ endforeach()
 set_property(TARGET roachlife_core APPEND PROPERTY INTERFACE_LINK_DEPENDS ${webLibraries})
 # Only the game's own functions can be on the stack while it waits (the standard
 # library never calls back into them), so only they are instrumented: the rest runs at
-# full speed.
+# full speed. Under node the stream's reads and writes wait too, when it is not ready.
 target_link_options(roachlife_core INTERFACE -sASYNCIFY
-    "-sASYNCIFY_IMPORTS=['roachlife_web_wait_keys','roachlife_web_beep']"
+    "-sASYNCIFY_IMPORTS=['roachlife_web_wait_keys','roachlife_web_beep','roachlife_web_send','roachlife_web_read_input']"
     "-sASYNCIFY_ONLY=['main','roachlife::*']"
     -sALLOW_MEMORY_GROWTH=1)
 # The stream program: `node build/web/roachlife-node.js < answers > out`.

@@ -11,13 +11,22 @@
 // whatever stopped the program: a shell puts its own mode back when a job stops, also on SIGSTOP.
 // Once the program is on its way out, nothing takes the game's mode again. A signal that
 // was ignored when the program started is left ignored.
+//
+// Put in the background by a job-control shell (a stop and `bg`), the program leaves the
+// terminal's mode to the foreground job: it takes its own again, and paints its screen,
+// only when it is continued in the foreground, and gives nothing back on its way out
+// from the background (`kill %1` after a stop), where its mode was lent back at the stop.
+//
+// Every wait is a select(), which takes terminals on every POSIX system; macOS's poll()
+// does not (it answers POLLNVAL for a terminal at once).
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -51,24 +60,33 @@ constexpr std::array newsSignals = {SIGCONT, SIGWINCH};
 // the middle of another (a continue between an ending signal's restore and its death).
 sigset_t handledSignals;
 
-void blockNews() {
-    sigset_t news;
-    sigemptyset(&news);
-    for (const int signal : newsSignals) sigaddset(&news, signal);
-    sigprocmask(SIG_BLOCK, &news, nullptr);
+// True when a job-control shell has put the program in the background of its terminal:
+// the terminal's mode is then the foreground job's, and a change of it would stop the
+// program (SIGTTOU). A terminal that is not the program's controlling one has no
+// foreground to ask about (tcgetpgrp fails), and no signal stops a change of it.
+bool inBackground() {
+    const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+    return foreground > 0 && foreground != getpgrp();
 }
 
-// Lends the original mode back for a stop; the continue takes the game's mode again.
+// Lends the original mode back for a stop; the continue takes the game's mode again. In
+// the background the mode is the foreground job's, and the game's was lent back at the
+// stop that put it there.
 void lendOriginalMode() {
-    if (gameModeInForce) tcsetattr(STDIN_FILENO, TCSANOW, &originalMode);
+    if (gameModeInForce && !inBackground()) tcsetattr(STDIN_FILENO, TCSANOW, &originalMode);
 }
 
 // Gives the original mode back for good, on the way out. The continue and the resize are
 // blocked first, and the mark cleared after the restore, so that neither can take the
 // game's mode again; an ending signal that comes in between still finds the mark and
-// restores once more.
+// restores once more. SIGTTOU is blocked as well, so that nothing on the way out can
+// stop the program, not even the foreground changing between the look and the restore.
 void restoreForGood() {
-    blockNews();
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int signal : newsSignals) sigaddset(&blocked, signal);
+    sigaddset(&blocked, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
     lendOriginalMode();
     gameModeInForce = 0;
 }
@@ -117,7 +135,8 @@ extern "C" void onStop(int signal) {
 
 extern "C" void onContinue(int) {
     const int savedErrno = errno;
-    if (gameModeInForce) tcsetattr(STDIN_FILENO, TCSANOW, &gameMode);
+    // In the background (`bg`) the mode is taken out of the handler (waitForForeground).
+    if (gameModeInForce && !inBackground()) tcsetattr(STDIN_FILENO, TCSANOW, &gameMode);
     // A resize while the program was stopped was told to the foreground job of the
     // time, a shell, not to the program: the width is read again all the same.
     widthStale = 1;
@@ -154,11 +173,18 @@ void sleepFor(long nanoseconds) {
     }
 }
 
-// Waits until fd is ready; false if poll itself fails.
-bool waitFor(int fd, short events) {
-    pollfd one{fd, events, 0};
+enum class Direction { in, out };
+
+// Waits until fd can be read or written without blocking; false if select itself fails.
+// Standard input and output are always below FD_SETSIZE, where an fd_set holds them.
+bool waitFor(int fd, Direction direction) {
     for (;;) {
-        if (poll(&one, 1, -1) >= 0) return true;
+        fd_set ready;
+        FD_ZERO(&ready);
+        FD_SET(fd, &ready);
+        fd_set* const reading = direction == Direction::in ? &ready : nullptr;
+        fd_set* const writing = direction == Direction::out ? &ready : nullptr;
+        if (select(fd + 1, reading, writing, nullptr, nullptr) >= 0) return true;
         if (errno != EINTR) return false;
     }
 }
@@ -166,8 +192,10 @@ bool waitFor(int fd, short events) {
 class PosixTerminal final : public AnsiTerminal {
 public:
     PosixTerminal() {
-        // A reader that goes away must not kill the game; the write reports it instead.
+        // A reader that goes away, or a file at its size limit, must not kill the game:
+        // the write reports it instead (EPIPE, EFBIG), and the output counts as lost.
         std::signal(SIGPIPE, SIG_IGN);
+        std::signal(SIGXFSZ, SIG_IGN);
         // Before any handler is installed, so that each gets the whole mask.
         sigemptyset(&handledSignals);
         for (const int signal : endingSignals) sigaddset(&handledSignals, signal);
@@ -214,7 +242,7 @@ public:
             const ssize_t got = ::read(STDIN_FILENO, buffer, size);
             if (got >= 0) return static_cast<std::size_t>(got);
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                if (!waitFor(STDIN_FILENO, POLLIN)) return 0;
+                if (!waitFor(STDIN_FILENO, Direction::in)) return 0;
             } else if (errno != EINTR) {
                 return 0;  // a read error ends the input like its end would
             }
@@ -239,7 +267,7 @@ private:
             if (written >= 0) {
                 bytes.remove_prefix(static_cast<std::size_t>(written));
             } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                if (!waitFor(STDOUT_FILENO, POLLOUT)) break;
+                if (!waitFor(STDOUT_FILENO, Direction::out)) break;
             } else if (lostForGood(errno)) {
                 outputLost_ = true;
             } else if (errno != EINTR) {
@@ -308,11 +336,16 @@ private:
         setHandler(SIGWINCH, onResize);
     }
 
-    // Without the pipe (no descriptor left for it) the game still works: the news is
-    // taken when a signal cuts the wait short, or at the next key at the latest.
+    // Without the pipe the game still works: the news is taken when a signal cuts the
+    // wait short, or at the next key at the latest. It goes without one when no
+    // descriptor is left for it, or none below FD_SETSIZE: select waits on no other.
     static void openWakePipe() {
         int ends[2];
         if (pipe(ends) != 0) return;
+        if (ends[0] >= FD_SETSIZE) {
+            for (const int end : ends) close(end);
+            return;
+        }
         for (const int end : ends) {
             fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
             fcntl(end, F_SETFD, FD_CLOEXEC);
@@ -326,9 +359,13 @@ private:
     // round starts with the news, so a wait cut short by a signal only has to end.
     std::optional<Key> waitForBytes() {
         if (const auto news = takeNews()) return news;
-        std::array<pollfd, 2> watched{{{STDIN_FILENO, POLLIN, 0}, {wakeReader, POLLIN, 0}}};
-        const int timeout = decoder_.pending() ? escapeWaitMs : -1;
-        const int ready = poll(watched.data(), wakeReader >= 0 ? 2 : 1, timeout);
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(STDIN_FILENO, &readable);
+        if (wakeReader >= 0) FD_SET(wakeReader, &readable);
+        timeval escapeWait{0, suseconds_t{escapeWaitMs} * 1000};
+        const int ready = select(std::max(STDIN_FILENO, wakeReader) + 1, &readable, nullptr,
+                                 nullptr, decoder_.pending() ? &escapeWait : nullptr);
         if (ready < 0) {
             if (errno == EINTR) return std::nullopt;  // the news, if any, is taken next round
             return keyEndOfInput;
@@ -337,8 +374,9 @@ private:
             decoder_.timeOut();
             return std::nullopt;
         }
-        if (watched[1].revents & POLLIN) drainWakePipe();
-        if (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) return readBytes();
+        if (wakeReader >= 0 && FD_ISSET(wakeReader, &readable)) drainWakePipe();
+        // A terminal that hung up reads as ready too: the read then ends the input.
+        if (FD_ISSET(STDIN_FILENO, &readable)) return readBytes();
         return std::nullopt;
     }
 
@@ -346,6 +384,7 @@ private:
     // takes the new width too, so a resize noted with it needs nothing more.
     static std::optional<Key> takeNews() {
         if (resumedUnseen) {
+            waitForForeground();
             resumedUnseen = 0;
             resizedUnseen = 0;
             return keyResumed;
@@ -357,6 +396,17 @@ private:
         return std::nullopt;
     }
 
+    // Continued in the background, the program paints nothing until it is in the
+    // foreground again. Its attempt to take the mode stops it (SIGTTOU) as any program
+    // that changes the mode from the background is stopped, here rather than in the
+    // handler, where the ending signals are blocked: `kill %1` still ends it. The
+    // continue of `fg` takes the mode; another `bg` stops it here again.
+    static void waitForForeground() {
+        while (gameModeInForce && inBackground() &&
+               tcsetattr(STDIN_FILENO, TCSANOW, &gameMode) != 0 && errno == EINTR) {
+        }
+    }
+
     static void drainWakePipe() {
         std::array<char, 64> bytes{};
         while (::read(wakeReader, bytes.data(), bytes.size()) > 0) {
@@ -366,7 +416,9 @@ private:
     std::optional<Key> readBytes() {
         std::array<unsigned char, 256> bytes{};
         const ssize_t got = ::read(STDIN_FILENO, bytes.data(), bytes.size());
-        if (got < 0 && (errno == EINTR || errno == EAGAIN)) return std::nullopt;
+        if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return std::nullopt;
+        }
         if (got <= 0) return keyEndOfInput;  // hung up
         for (ssize_t i = 0; i < got; ++i) decoder_.feed(bytes[static_cast<std::size_t>(i)]);
         decoder_.endRead();  // where a read ends tells the Esc key from Alt with a key

@@ -26,6 +26,7 @@ process and the temporary directory are gone afterwards, also when a test fails.
 
 from __future__ import annotations
 
+import contextlib
 import os
 import re
 import select
@@ -34,6 +35,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 from dataclasses import dataclass
 from pathlib import Path
@@ -519,7 +521,9 @@ class TerminalGame:
 
     _games = 0
 
-    def __init__(self, term: TmuxTerminal, args: str = "", record: bool = False):
+    def __init__(self, term: TmuxTerminal, args: str = "", record: bool = False,
+                 env: Optional[dict[str, str]] = None):
+        """env: variables put in the game's environment (only the game's)."""
         TerminalGame._games += 1
         self.term = term
         self._before_name = "stty.before.%d" % self._games
@@ -528,7 +532,9 @@ class TerminalGame:
         self.after = term.path(self._after_name)
         self.recording = term.start_recording() if record else None
         self.status: Optional[int] = None
-        term.send_text("stty -g >%s; roachlife %s" % (self._before_name, args))
+        assignments = "".join("%s=%s " % (name, shlex.quote(value))
+                              for name, value in (env or {}).items())
+        term.send_text("stty -g >%s; %sroachlife %s" % (self._before_name, assignments, args))
         term.send_keys("Enter")
         self.term.wait_until(lambda: os.path.exists(self.before), "stty -g before the game")
         self.last: Optional[Screen] = None
@@ -616,6 +622,37 @@ class TerminalGame:
             return b.read().strip(), a.read().strip()
 
 
+@contextlib.contextmanager
+def shell_terminal(shell: str):
+    """A TmuxTerminal whose pane runs the interactive shell named: bash, or dash, which
+    does job control too but, unlike bash, never puts the terminal's mode back itself."""
+    with TmuxTerminal() as term:
+        if shell == "dash":
+            term.send_text("exec dash -i")
+            term.send_keys("Enter")
+            term.wait_for(lambda s: s.cursor[1] > 0 and s.cursor_row() == term.PROMPT.rstrip(),
+                          what="the prompt of dash")
+        yield term
+
+
+def pane_tty(term: TmuxTerminal) -> str:
+    return term.tmux("display-message", "-p", "-t", term.target, "#{pane_tty}").strip()
+
+
+def tty_mode(term: TmuxTerminal) -> str:
+    """The pane terminal's mode as `stty -g` prints it, read from outside."""
+    with open(pane_tty(term), "rb") as tty:
+        return subprocess.run(["stty", "-g"], stdin=tty, capture_output=True, text=True,
+                              check=True).stdout.strip()
+
+
+def is_raw(term: TmuxTerminal) -> bool:
+    """True when the pane's terminal neither echoes nor collects lines itself."""
+    with open(pane_tty(term), "rb") as tty:
+        lflag = termios.tcgetattr(tty)[3]
+    return not lflag & (termios.ECHO | termios.ICANON)
+
+
 def game_pid(term: TmuxTerminal) -> int:
     """The pid of the game that runs in the pane (a descendant of its shell, which may
     have started it through another)."""
@@ -643,6 +680,42 @@ def game_pid(term: TmuxTerminal) -> int:
                                     if name == "roachlife"}))
 
 
+# ================================ A process's use ================================
+
+def process_state(pid: int) -> str:
+    """The state letter of /proc/PID/stat: R running, S asleep, T stopped, ..."""
+    with open("/proc/%d/stat" % pid) as f:
+        return f.read().rsplit(")", 1)[1].split()[0]
+
+
+def processor_use(pid: int) -> tuple[int, int]:
+    """What a process has used so far: processor time in clock ticks (utime and stime
+    of /proc/PID/stat) and wake-ups (its voluntary context switches: each time it went
+    to sleep, to be woken again)."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    with open("/proc/%d/status" % pid) as f:
+        switches = next(int(line.split()[1]) for line in f
+                        if line.startswith("voluntary_ctxt_switches:"))
+    return int(fields[11]) + int(fields[12]), switches
+
+
+IDLE_READINGS = 25  # readings of an idle wait, POLL_INTERVAL apart
+
+
+def idle_use(pid: int, readings: int = IDLE_READINGS) -> tuple[int, int]:
+    """The ticks and wake-ups (see processor_use) of a process that should be asleep,
+    over `readings` readings POLL_INTERVAL apart; the wait ends at the first reading
+    that shows any use."""
+    start = processor_use(pid)
+    for _ in range(readings):
+        time.sleep(POLL_INTERVAL)
+        now = processor_use(pid)
+        if now != start:
+            break
+    return now[0] - start[0], now[1] - start[1]
+
+
 # ================================ On any screen ================================
 
 def rows_at(lines: Sequence[str], width: int) -> list[str]:
@@ -665,3 +738,16 @@ def answer_rows(lines: Sequence[str], line: str, position: int, width: int
     line_top = len(rows) - 1 - len(answer) // width
     cell = len(ANSWER_PROMPT) + position
     return rows, (cell % width, line_top + cell // width)
+
+
+def expect_line(term: TmuxTerminal, line: str, position: int) -> Screen:
+    """Waits until the rows from the prompt's on show "? " and line wrapped at the
+    window's width, nothing after them, and the cursor at position."""
+    def shown(screen: Screen) -> bool:
+        rows, (column, row) = answer_rows((), line, position, screen.width)
+        top = screen.cursor[1] - row
+        return (top >= 0 and list(screen.rows[top:top + len(rows)]) == rows
+                and not any(screen.rows[top + len(rows):])
+                and screen.cursor[0] == column)
+
+    return term.wait_for(shown, what="the line %r with the cursor at %d" % (line, position))

@@ -9,7 +9,6 @@ import fcntl
 import os
 import pty
 import re
-import resource
 import select
 import signal
 import subprocess
@@ -27,8 +26,9 @@ from harness import (  # noqa: E402
 from texts import (  # noqa: E402
     CRLF, FAREWELL, FIRST_DAY, FOOD_QUESTION, LINE_RES, PAUSE, REPLAY_QUESTION,
 )
-
-F_GETPIPE_SZ = 1032  # Linux; not in Python's fcntl module before 3.10's constants
+from streams import (  # noqa: E402
+    F_GETPIPE_SZ, assert_broken_outputs_end_the_game, endless_yes, queued_bytes, wait_with_usage,
+)
 
 
 # ======================= Checking a transcript of any game =======================
@@ -65,22 +65,6 @@ def check_transcript(test, out, answers):
 
 # =================================== Plumbing ===================================
 
-def wait_with_usage(process, timeout=DEFAULT_TIMEOUT):
-    """Waits for the process to end; returns its exit status (negative: the signal
-    that ended it) and the processor seconds it used."""
-    deadline = time.monotonic() + timeout
-    while True:
-        pid, status, usage = os.wait4(process.pid, os.WNOHANG)
-        if pid:
-            process.returncode = os.waitstatus_to_exitcode(status)
-            return process.returncode, usage.ru_utime + usage.ru_stime
-        if time.monotonic() > deadline:
-            process.kill()
-            process.wait()
-            raise AssertionError("the game did not end within %.0f s" % timeout)
-        time.sleep(0.01)
-
-
 def read_exactly(fd, count, timeout=DEFAULT_TIMEOUT):
     data = b""
     deadline = time.monotonic() + timeout
@@ -94,29 +78,12 @@ def read_exactly(fd, count, timeout=DEFAULT_TIMEOUT):
     return data
 
 
-def queued_bytes(fd):
-    """How many bytes wait in the pipe."""
-    count = bytearray(4)
-    fcntl.ioctl(fd, termios.FIONREAD, count)
-    return int.from_bytes(count, sys.byteorder)
-
-
 def answers_file(lines):
     """A temporary file of that many lines of Y, open for reading."""
     f = tempfile.TemporaryFile()
     f.write(b"Y\n" * lines)
     f.seek(0)
     return f
-
-
-def endless_yes(test):
-    """The output of `yes Y`, an input that never ends, open for reading; the process
-    is stopped when the test ends."""
-    yes = subprocess.Popen(["yes", "Y"], stdout=subprocess.PIPE)
-    test.addCleanup(yes.stdout.close)
-    test.addCleanup(yes.wait)
-    test.addCleanup(yes.kill)
-    return yes.stdout
 
 
 # ================================== The tests ==================================
@@ -131,7 +98,7 @@ class OutputGoneTest(unittest.TestCase):
                                 stderr=subprocess.PIPE)
         head = read_exactly(game.stdout.fileno(), 100)
         game.stdout.close()
-        status, _ = wait_with_usage(game)
+        status, _ = wait_with_usage(game, DEFAULT_TIMEOUT)
         self.assertEqual(head, FIRST_DAY[:100])
         self.assertEqual(status, 0)
         self.assertEqual(game.stderr.read(), b"")
@@ -157,7 +124,7 @@ class OutputGoneTest(unittest.TestCase):
         head = read_exactly(game.stdout.fileno(), 100)
         game.stdout.close()
         os.write(master, b"\r")
-        status, _ = wait_with_usage(game)
+        status, _ = wait_with_usage(game, DEFAULT_TIMEOUT)
         self.assertEqual(head, FIRST_DAY[:100])
         self.assertEqual((status, game.stderr.read()), (0, b""))
 
@@ -176,33 +143,7 @@ class OddStandardStreamsTest(unittest.TestCase):
     def test_output_that_cannot_be_written(self):
         # An output that refuses every write is as lost as a closed pipe: even endless
         # input must come to the normal end, without spinning.
-        size_limit = tempfile.TemporaryFile()
-        self.addCleanup(size_limit.close)
-
-        def one_kilobyte_file():
-            resource.setrlimit(resource.RLIMIT_FSIZE, (1024, 1024))
-            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # or the limit kills the game
-
-        outputs = [
-            ("a full disk: ENOSPC", {"stdout": open("/dev/full", "wb")}),
-            ("closed: EBADF", {"stdout": None, "preexec_fn": lambda: os.close(1)}),
-            ("open for reading: EBADF", {"stdout": open(os.devnull, "rb")}),
-            ("a file at its size limit: EFBIG", {"stdout": size_limit,
-                                                 "preexec_fn": one_kilobyte_file}),
-        ]
-        for name, streams in outputs:
-            if streams["stdout"]:
-                self.addCleanup(streams["stdout"].close)
-            with self.subTest(name, input="none"):
-                self.run_game(**streams)
-            with self.subTest(name, input="endless"):
-                game = subprocess.Popen([game_binary()], stdin=endless_yes(self),
-                                        stderr=subprocess.PIPE, **streams)
-                status, cpu = wait_with_usage(game)
-                errors = game.stderr.read()
-                game.stderr.close()
-                self.assertEqual((status, errors), (0, b""))
-                self.assertLess(cpu, 2.0)
+        assert_broken_outputs_end_the_game(self, [game_binary()], DEFAULT_TIMEOUT)
 
     def test_input_that_fails_or_is_not_there(self):
         directory = os.open(os.path.dirname(os.path.abspath(__file__)), os.O_RDONLY)
@@ -248,7 +189,7 @@ class FullNonBlockingPipeTest(unittest.TestCase):
                 break
             out += chunk
             time.sleep(0.0005)
-        status, cpu = wait_with_usage(game)
+        status, cpu = wait_with_usage(game, DEFAULT_TIMEOUT)
         wall = time.monotonic() - started
         errors = game.stderr.read()
         game.stderr.close()
@@ -349,7 +290,7 @@ class HangUpTest(unittest.TestCase):
                             "the game shows nothing on the terminal: %r" % seen[-200:])
             seen += os.read(master, 4096)
         os.close(master)
-        return wait_with_usage(game)
+        return wait_with_usage(game, DEFAULT_TIMEOUT)
 
     def test_hang_up_of_its_controlling_terminal_ends_it_by_its_signal(self):
         status, cpu = self.start_on_pty(controlling=True)

@@ -9,71 +9,23 @@ tests run under an interactive dash as well as bash: dash does job control too, 
 restores no mode of its own.
 """
 
-import contextlib
 import os
 import shlex
 import shutil
 import signal
-import subprocess
 import sys
-import termios
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import TerminalGame, TmuxTerminal, answer_rows, game_binary, game_pid  # noqa: E402
+from harness import (  # noqa: E402
+    TerminalGame, TmuxTerminal, expect_line, game_binary, game_pid, is_raw, process_state,
+    shell_terminal, tty_mode,
+)
 from texts import ATE_PREFIXES  # noqa: E402
 
 
 SHELLS = ("bash", "dash")
-
-
-@contextlib.contextmanager
-def shell_terminal(shell):
-    """A TmuxTerminal whose pane runs the interactive shell named (bash or dash)."""
-    with TmuxTerminal() as term:
-        if shell == "dash":
-            term.send_text("exec dash -i")
-            term.send_keys("Enter")
-            term.wait_for(lambda s: s.cursor[1] > 0 and s.cursor_row() == term.PROMPT.rstrip(),
-                          what="the prompt of dash")
-        yield term
-
-
-def pane_tty(term):
-    return term.tmux("display-message", "-p", "-t", term.target, "#{pane_tty}").strip()
-
-
-def tty_mode(term):
-    """The pane terminal's mode as `stty -g` prints it, read from outside."""
-    with open(pane_tty(term), "rb") as tty:
-        return subprocess.run(["stty", "-g"], stdin=tty, capture_output=True, text=True,
-                              check=True).stdout.strip()
-
-
-def is_raw(term):
-    """True when the pane's terminal neither echoes nor collects lines itself."""
-    with open(pane_tty(term), "rb") as tty:
-        lflag = termios.tcgetattr(tty)[3]
-    return not lflag & (termios.ECHO | termios.ICANON)
-
-
-def process_state(pid):
-    with open("/proc/%d/stat" % pid) as f:
-        return f.read().rsplit(")", 1)[1].split()[0]
-
-
-def expect_line(term, line, position):
-    """Waits until the rows from the prompt's on show "? " and line wrapped at the
-    window's width, nothing after them, and the cursor at position."""
-    def shown(screen):
-        rows, (column, row) = answer_rows((), line, position, screen.width)
-        top = screen.cursor[1] - row
-        return (top >= 0 and list(screen.rows[top:top + len(rows)]) == rows
-                and not any(screen.rows[top + len(rows):])
-                and screen.cursor[0] == column)
-
-    return term.wait_for(shown, what="the line %r with the cursor at %d" % (line, position))
 
 
 class ShGame:
@@ -218,20 +170,25 @@ class StopTest(unittest.TestCase):
         # does, dash does not), and the game must take its own again when it goes on.
         # With no descriptor left for its wake-up pipe (ulimit -n 4) the game must still
         # redraw the line.
-        cases = [("bash", "Ctrl+Z", "C-z", None), ("bash", "SIGSTOP", signal.SIGSTOP, None),
-                 ("dash", "Ctrl+Z", "C-z", None)]
-        cases += [(shell, "Ctrl+Z, 4 descriptors", "C-z", 4) for shell in SHELLS]
+        # Continued in the background first (bg), it must leave the mode to the shell
+        # and take it, and paint its screen, only at fg.
+        cases = [("bash", "Ctrl+Z", "C-z", None, ()),
+                 ("bash", "SIGSTOP", signal.SIGSTOP, None, ()),
+                 ("dash", "Ctrl+Z", "C-z", None, ())]
+        cases += [(shell, "Ctrl+Z, 4 descriptors", "C-z", 4, ()) for shell in SHELLS]
+        cases += [(shell, "Ctrl+Z, bg", "C-z", None, ("bg",)) for shell in SHELLS]
         with_sanitizers = sanitized(game_binary())
-        for shell, name, stop, descriptors in cases:
+        for shell, name, stop, descriptors, between in cases:
             with self.subTest(name, shell=shell):
                 if descriptors and with_sanitizers:
                     self.skipTest("the sanitizers need more than %d descriptors" % descriptors)
                 with shell_terminal(shell) as term:
                     if descriptors:
                         limit_descriptors(term, descriptors)
-                    self.stop_and_fg(term, stop)
+                    self.stop_and_fg(term, stop, between)
 
-    def stop_and_fg(self, term, stop):
+    def stop_and_fg(self, term, stop, between):
+        """Stops the game, runs the commands between in the shell, then fg."""
         game = TerminalGame(term)
         game.play_until("food")
         # "YX" with the cursor on X: only the line and the position both kept make
@@ -239,11 +196,13 @@ class StopTest(unittest.TestCase):
         term.type("YX", "Left")
         expect_line(term, "YX", 1)
         send_signal(term, stop)
-        term.wait_for(lambda s: "Stopped" in s.text and s.cursor_row() == term.PROMPT.rstrip(),
-                      what="the shell to report the stopped game")
-        term.shell("stty -g >stopped")
-        with open(term.path("stopped")) as stopped, open(game.before) as before:
-            self.assertEqual(stopped.read(), before.read())
+        wait_for_the_stop(term)
+        for command in ("", *between):
+            # The shell's mode, not the game's, while the game is stopped or in the
+            # background (dash, with no line editor of its own, shows what it finds).
+            term.shell("%s stty -g >mode" % (command + ";" if command else ""))
+            with open(term.path("mode")) as mode, open(game.before) as before:
+                self.assertEqual(mode.read(), before.read(), "after %r" % (command or stop))
 
         term.send_text("fg")
         term.send_keys("Enter")
@@ -261,6 +220,49 @@ class StopTest(unittest.TestCase):
                       what="the shell's prompt after the game")
         screen = term.shell('echo "EXIT=$?"')
         self.assertIn("EXIT=%d" % (128 + signal.SIGINT), screen.rows, screen.dump())
+
+
+def wait_for_the_stop(term):
+    term.wait_for(lambda s: "Stopped" in s.text and s.cursor_row() == term.PROMPT.rstrip(),
+                  what="the shell to report the stopped game")
+
+
+def has_ended(pid):
+    try:
+        return process_state(pid) == "Z"
+    except FileNotFoundError:
+        return True
+
+
+class BackgroundTest(unittest.TestCase):
+    """A game stopped, or continued in the background, ends by the signal that a
+    shell's kill sends it there, and leaves the terminal's mode as the shell had it."""
+
+    # (shell, its commands after Ctrl+Z). bash continues a stopped job that it signals;
+    # dash sends the signal alone, which a stopped game takes when bg continues it. (In
+    # the background the game may stop again at any time, as any reader there does,
+    # when the keys typed for the shell wake it.)
+    CASES = [
+        ("bash", ("kill %1",)),
+        ("bash", ("bg", "kill %1")),
+        ("dash", ("kill %1", "bg")),
+    ]
+
+    def test_kill_after_a_stop_ends_the_game(self):
+        for shell, commands in self.CASES:
+            with self.subTest(", ".join(commands), shell=shell), shell_terminal(shell) as term:
+                game = TerminalGame(term)
+                game.next_ask()
+                pid = game_pid(term)
+                term.send_keys("C-z")
+                wait_for_the_stop(term)
+                for command in commands:
+                    term.shell(command)
+                term.wait_until(lambda: has_ended(pid), "the game to end after %s"
+                                % ", ".join(commands))
+                term.shell("stty -g >after")
+                with open(term.path("after")) as after, open(game.before) as before:
+                    self.assertEqual(after.read(), before.read(), "the terminal's mode")
 
 
 class ResizeTest(unittest.TestCase):

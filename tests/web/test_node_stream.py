@@ -1,22 +1,28 @@
 """The web edition's stream program under node (build/web/roachlife-node.js): started
 with no node flags, it reads its answers from standard input and writes exactly the
-bytes the Linux game writes.
+bytes the Linux game writes, ends on an output that can never be written as the Linux
+game does, and waits on a non-blocking pipe that is full (or empty) without waking.
 
 ROACHLIFE_WEB_BUILD names the web build folder (build/web by default); ROACHLIFE_BIN
 the Linux game to compare with (as for the end-to-end tests)."""
 
+import fcntl
 import os
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "e2e"))
 
-from harness import REPO, assert_declining_lives, game_binary  # noqa: E402
+from harness import (  # noqa: E402
+    POLL_INTERVAL, REPO, assert_declining_lives, game_binary, processor_use,
+)
 from texts import FIRST_DAY  # noqa: E402
+from streams import F_GETPIPE_SZ, assert_broken_outputs_end_the_game, queued_bytes  # noqa: E402
 
 WEB_BUILD = Path(os.environ.get("ROACHLIFE_WEB_BUILD", REPO / "build" / "web"))
 NODE_GAME = WEB_BUILD / "roachlife-node.js"
@@ -24,13 +30,20 @@ FIXTURES = REPO / "tests" / "fixtures"
 TIMEOUT = 60
 
 
-def run_node(data: bytes, seconds=None, stdout=subprocess.PIPE) -> subprocess.CompletedProcess:
-    """The node game on data; with seconds, its clock fixed at that reading."""
+def node_command(seconds=None):
+    """The command and environment of the node game; with seconds, its clock fixed at
+    that reading."""
     command = ["node", str(NODE_GAME)]
     env = dict(os.environ)
     if seconds is not None:
         command[1:1] = ["--require", str(HERE / "fixed-clock.js")]
         env.update(TZ="UTC", ROACHLIFE_SECONDS=repr(seconds))
+    return command, env
+
+
+def run_node(data: bytes, seconds=None, stdout=subprocess.PIPE) -> subprocess.CompletedProcess:
+    """The node game on data; with seconds, its clock fixed at that reading."""
+    command, env = node_command(seconds)
     return subprocess.run(command, input=data, stdout=stdout, stderr=subprocess.PIPE,
                           env=env, timeout=TIMEOUT)
 
@@ -120,6 +133,104 @@ class SameBytesAsLinuxTest(unittest.TestCase):
         self.assertEqual(game.wait(timeout=TIMEOUT), 0)
         self.assertEqual(game.stderr.read(), b"")
         game.stderr.close()
+
+
+class BrokenOutputTest(unittest.TestCase):
+    """The Linux game's table of outputs that can never be written: each ends the node
+    game too, also with endless input."""
+
+    def test_outputs_that_cannot_be_written(self):
+        assert_broken_outputs_end_the_game(self, node_command()[0], TIMEOUT, node=True)
+
+
+HELD_READINGS = 50  # readings of a held pipe, POLL_INTERVAL apart
+# Wake-ups of node's main thread allowed while it waits: it may have timers of its own;
+# the game polling every 10 ms woke about 50 times in as long.
+WAKE_UPS_WHILE_HELD = 3
+
+
+def non_blocking_pipe():
+    read_end, write_end = os.pipe()
+    for end in (read_end, write_end):
+        os.set_blocking(end, False)
+    return read_end, write_end
+
+
+def use_while_held(pid, held):
+    """The ticks and wake-ups of pid over HELD_READINGS readings, each checking that the
+    pipe is still held: held() is true while nothing has been taken from it or put in."""
+    start = processor_use(pid)
+    for _ in range(HELD_READINGS):
+        time.sleep(POLL_INTERVAL)
+        assert held(), "the pipe changed while it was held"
+    end = processor_use(pid)
+    return end[0] - start[0], end[1] - start[1]
+
+
+class NonBlockingPipeTest(unittest.TestCase):
+    """Standard streams that are non-blocking pipes, not ready for a while: the node
+    game sleeps until they are (node's event loop waits for them) and loses no byte."""
+
+    SECONDS = 1000.0
+
+    def test_a_full_output_pipe_that_is_drained_late(self):
+        answers = b"Y\n" * 3000  # about 600 KB of output, ten pipes full
+        expected = run_native(answers, self.SECONDS).stdout
+        read_end, write_end = non_blocking_pipe()
+        self.addCleanup(os.close, read_end)
+        command, env = node_command(self.SECONDS)
+        with tempfile.TemporaryFile() as stdin:
+            stdin.write(answers)
+            stdin.seek(0)
+            game = subprocess.Popen(command, stdin=stdin, stdout=write_end,
+                                    stderr=subprocess.PIPE, env=env)
+        os.close(write_end)
+        self.addCleanup(game.stderr.close)
+        capacity = fcntl.fcntl(read_end, F_GETPIPE_SZ)
+        deadline = time.monotonic() + TIMEOUT
+        while queued_bytes(read_end) < capacity * 3 // 4:
+            self.assertLess(time.monotonic(), deadline, "the pipe never filled")
+            time.sleep(POLL_INTERVAL)
+        full = queued_bytes(read_end)
+        time.sleep(POLL_INTERVAL)  # the last write, which found it full, has been tried
+        ticks, wakeups = use_while_held(game.pid, lambda: queued_bytes(read_end) == full)
+
+        out = b""
+        os.set_blocking(read_end, True)
+        while chunk := os.read(read_end, 65536):
+            out += chunk
+        self.assertEqual((game.wait(timeout=TIMEOUT), game.stderr.read()), (0, b""))
+        self.assertEqual(out, expected, "the output through the full pipe (%d bytes, "
+                         "the Linux game's %d)" % (len(out), len(expected)))
+        self.assertLessEqual(wakeups, WAKE_UPS_WHILE_HELD,
+                             "wake-ups while the pipe was full (%d ticks)" % ticks)
+
+    def test_an_empty_input_pipe_that_is_filled_late(self):
+        answers = b"Y\n" * 300 + b"N,Y"
+        expected = run_native(answers, self.SECONDS).stdout
+        read_end, write_end = non_blocking_pipe()
+        command, env = node_command(self.SECONDS)
+        game = subprocess.Popen(command, stdin=read_end, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, env=env)
+        os.close(read_end)
+        self.addCleanup(game.stderr.close)
+        # The first day comes before the first answer is read.
+        first = b""
+        while not first.endswith(FIRST_DAY):
+            chunk = game.stdout.read1(65536)
+            self.assertTrue(chunk, "the output ended before the first day: %r" % first)
+            first += chunk
+        ticks, wakeups = use_while_held(game.pid, lambda: game.poll() is None)
+        # Fed in pieces, with the pipe empty in between, and then ended.
+        for start in range(0, len(answers), 500):
+            os.write(write_end, answers[start:start + 500])
+            time.sleep(POLL_INTERVAL)
+        os.close(write_end)
+        rest, errors = game.communicate(timeout=TIMEOUT)
+        self.assertEqual((game.returncode, errors), (0, b""))
+        self.assertEqual(first + rest, expected)
+        self.assertLessEqual(wakeups, WAKE_UPS_WHILE_HELD,
+                             "wake-ups while the input was empty (%d ticks)" % ticks)
 
 
 if __name__ == "__main__":
