@@ -1,7 +1,8 @@
 # Installing the game and packaging it.
 #
 #   cmake --install build/release --prefix /usr/local
-#       bin/roachlife, share/man/man6/roachlife.6.gz and share/doc/roachlife/LICENSE
+#       bin/roachlife, share/man/man6/roachlife.6.gz and share/doc/roachlife/LICENSE;
+#       building the roachlife target alone (make play) builds all that it installs
 #   -DROACHLIFE_GAMES_LAYOUT=ON
 #       games/roachlife instead of bin/, as in /usr/games
 #   -DROACHLIFE_DEBIAN_DOCS=ON
@@ -69,6 +70,8 @@ if(ROACHLIFE_GZIP)
         COMMENT "Compressing the manual page"
         VERBATIM)
     add_custom_target(roachlife_man_page ALL DEPENDS ${compressed_man_page})
+    # Built with the game, so that an install after building the game alone finds it.
+    add_dependencies(roachlife roachlife_man_page)
     install(FILES ${compressed_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT game)
 else()
     install(FILES ${ROACHLIFE_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT game)
@@ -110,6 +113,7 @@ if(ROACHLIFE_DEBIAN_DOCS)
         COMMENT "Compressing the Debian changelog"
         VERBATIM)
     add_custom_target(roachlife_changelog ALL DEPENDS ${changelog_gz})
+    add_dependencies(roachlife roachlife_changelog)
     install(FILES ${ROACHLIFE_DEBIAN_DIR}/copyright ${changelog_gz}
             DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT game)
 else()
