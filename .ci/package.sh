@@ -32,11 +32,7 @@ needed=(cmake ninja-build g++ g++-mingw-w64-x86-64 dpkg-dev file gzip groff-base
 source .ci/install-missing.sh
 install_missing "${needed[@]}"
 [ "${ROACHLIFE_DIST_WEB:-}" = prebuilt ] || install_web_build  # make dist builds the page
-# The static Linux game's C library goes with its source, at exactly the version of the
-# libc6-dev it is linked with (packaging/dist.sh).
-glibc=$(dpkg-query -W -f '${Version}' libc6-dev)
-[ "$(dpkg-query -W -f '${Version}' glibc-source 2>/dev/null)" = "$glibc" ] ||
-    install_missing "glibc-source=$glibc"
+install_glibc_source  # the static Linux game's C library goes with its source
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
