@@ -22,6 +22,25 @@ install_missing() {
     apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# glibc-source at exactly the version of the libc6-dev that the static Linux game is
+# linked with (packaging/dist.sh puts it in the release). Where the archive no longer
+# has that version (a machine older than the archive's updates), both are brought to
+# the archive's version together.
+install_glibc_source() {
+    local linked newest
+    linked=$(dpkg-query -W -f '${Version}' libc6-dev)
+    [ "$(dpkg-query -W -f '${Version}' glibc-source 2>/dev/null)" != "$linked" ] || return 0
+    if [ -n "${CI:-}" ] || [ "${ROACHLIFE_INSTALL:-}" = 1 ]; then
+        apt-get -o DPkg::Lock::Timeout=300 update -qq
+        if ! apt-cache madison glibc-source | awk '{ print $3 }' | grep -qxF "$linked"; then
+            newest=$(apt-cache policy libc6-dev | awk '/Candidate:/ { print $2 }')
+            install_missing "libc6-dev=$newest" "glibc-source=$newest"
+            return
+        fi
+    fi
+    install_missing "glibc-source=$linked"
+}
+
 # What the test suite needs (make test, and make asan, which runs it all again): the
 # build, tmux and dash for the terminal tests, Xvfb, xterm and xdotool for the xterm test.
 test_suite_packages=(cmake ninja-build g++ libgtest-dev tmux dash python3

@@ -4,7 +4,8 @@
 #   2. builds every artifact (make dist) and checks each one's contents
 #      (tests/dist/check_dist.py), the Debian package with lintian too, and its manual
 #      page with groff and man;
-#   3. checks the plain `cmake --install` layout (bin/, share/man/man6/, share/doc/);
+#   3. checks the plain `cmake --install` after make play's build (the game alone, in a
+#      build folder of its own): bin/, share/man/man6/ and share/doc/, and the game plays;
 #   4. make format-check, make tidy and pyflakes3 over the Python sources.
 # Exits non-zero on the first failure.
 #
@@ -31,6 +32,7 @@ needed=(cmake ninja-build g++ g++-mingw-w64-x86-64 dpkg-dev file gzip groff-base
 source .ci/install-missing.sh
 install_missing "${needed[@]}"
 [ "${ROACHLIFE_DIST_WEB:-}" = prebuilt ] || install_web_build  # make dist builds the page
+install_glibc_source  # the static Linux game's C library goes with its source
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -63,14 +65,21 @@ MANWIDTH=80 man -l "$page" | grep -q '^NAME' || fail "man cannot show the manual
 echo "ok: the manual page"
 
 # ---------------------------------------------------------------- plain install
-step "cmake --install with the default layout"
-cmake --preset release >/dev/null
-cmake --build --preset release
-cmake --install build/release --prefix "$scratch/prefix" >/dev/null
-[ -x "$scratch/prefix/bin/roachlife" ] || fail "cmake --install put no bin/roachlife"
-[ -f "$scratch/prefix/share/man/man6/roachlife.6.gz" ] || fail "cmake --install put no man6 page"
-cmp LICENSE "$scratch/prefix/share/doc/roachlife/LICENSE" || fail "cmake --install put no LICENSE"
-echo "ok: bin/roachlife, share/man/man6/roachlife.6.gz and share/doc/roachlife/LICENSE"
+step "cmake --install after make play's build"
+# make play's configuration and its one target, in a build folder of their own, so that
+# nothing an earlier build made can stand in for what building the game must make.
+cmake --preset release -B "$scratch/release" >/dev/null
+cmake --build "$scratch/release" --target roachlife
+cmake --install "$scratch/release" --prefix "$scratch/prefix" >/dev/null
+installed=$(cd "$scratch/prefix" && find . -type f | sort | tr '\n' ' ')
+expected="./bin/roachlife ./share/doc/roachlife/LICENSE ./share/man/man6/roachlife.6.gz "
+[ "$installed" = "$expected" ] || fail "cmake --install put $installed, expected $expected"
+cmp LICENSE "$scratch/prefix/share/doc/roachlife/LICENSE" || fail "the installed LICENSE differs"
+zcat "$scratch/prefix/share/man/man6/roachlife.6.gz" | cmp man/roachlife.6 - ||
+    fail "the installed manual page differs from man/roachlife.6"
+farewell=$("$scratch/prefix/bin/roachlife" </dev/null | tail -n 1)
+[ "$farewell" = $'BYE-BYE ROACH!\r' ] || fail "the installed game ended with: $farewell"
+echo "ok: bin/roachlife plays, share/man/man6/roachlife.6.gz and share/doc/roachlife/LICENSE"
 
 # ---------------------------------------------------------------- conventions
 if [ "$FORMAT_CHECK" != 0 ]; then

@@ -1,11 +1,13 @@
 # Installing the game and packaging it.
 #
 #   cmake --install build/release --prefix /usr/local
-#       bin/roachlife, share/man/man6/roachlife.6.gz and share/doc/roachlife/LICENSE
+#       bin/roachlife, share/man/man6/roachlife.6.gz and share/doc/roachlife/LICENSE;
+#       building the roachlife target alone (make play) builds all that it installs
 #   -DROACHLIFE_GAMES_LAYOUT=ON
 #       games/roachlife instead of bin/, as in /usr/games
 #   -DROACHLIFE_DEBIAN_DOCS=ON
-#       share/doc/roachlife/copyright and changelog.gz instead of LICENSE, as Debian wants
+#       share/doc/roachlife/copyright and changelog.gz instead of LICENSE, as Debian
+#       wants, and the player's README for the package (packaging/readme/, Python 3)
 #   cpack --preset package (make package)
 #       build/pkg/roachlife_<version>_<arch>.deb
 #
@@ -13,6 +15,11 @@
 #
 #   -DROACHLIFE_FULL_RELRO=ON   (preset package) -z relro -z now, where the linker takes them
 #   -DROACHLIFE_STATIC=ON       (preset static) the game linked statically, where it can be
+#
+# Where the C and C++ runtimes are linked into the game (ROACHLIFE_STATIC, and every
+# MinGW build), the linker writes a map, roachlife.map beside the game: which members
+# of which libraries went in, from which packages' notices the release takes (see
+# packaging/notices.py).
 #
 # Included from the top-level CMakeLists.txt once the roachlife target exists.
 
@@ -34,11 +41,16 @@ option(ROACHLIFE_STATIC "Link the game statically, where the toolchain can" OFF)
 if(ROACHLIFE_STATIC)
     check_linker_flag(CXX -static ROACHLIFE_LINKER_TAKES_STATIC)
     if(ROACHLIFE_LINKER_TAKES_STATIC)
-        target_link_options(roachlife PRIVATE -static)
+        target_link_options(roachlife PRIVATE -static "LINKER:-Map=${CMAKE_BINARY_DIR}/roachlife.map")
     else()
         message(WARNING "This toolchain cannot link a static program: the game is linked "
                         "dynamically")
     endif()
+endif()
+
+if(MINGW)
+    # The top-level CMakeLists.txt links MinGW's runtimes in.
+    target_link_options(roachlife PRIVATE "LINKER:-Map=${CMAKE_BINARY_DIR}/roachlife.map")
 endif()
 
 option(ROACHLIFE_GAMES_LAYOUT "Install the game to games/ instead of bin/ (as in /usr/games)" OFF)
@@ -69,6 +81,8 @@ if(ROACHLIFE_GZIP)
         COMMENT "Compressing the manual page"
         VERBATIM)
     add_custom_target(roachlife_man_page ALL DEPENDS ${compressed_man_page})
+    # Built with the game, so that an install after building the game alone finds it.
+    add_dependencies(roachlife roachlife_man_page)
     install(FILES ${compressed_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT game)
 else()
     install(FILES ${ROACHLIFE_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT game)
@@ -109,8 +123,20 @@ if(ROACHLIFE_DEBIAN_DOCS)
         DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog
         COMMENT "Compressing the Debian changelog"
         VERBATIM)
-    add_custom_target(roachlife_changelog ALL DEPENDS ${changelog_gz})
-    install(FILES ${ROACHLIFE_DEBIAN_DIR}/copyright ${changelog_gz}
+    # The package's README, for a player of the installed game (/usr/games, man roachlife).
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    set(player_readme ${CMAKE_CURRENT_BINARY_DIR}/debian/README)
+    file(GLOB readme_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/packaging/readme/*)
+    add_custom_command(
+        OUTPUT ${player_readme}
+        COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/packaging/readme.py --edition deb
+                --version ${PROJECT_VERSION} --out ${player_readme}
+        DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/packaging/readme.py ${readme_sources}
+        COMMENT "Writing the package's README"
+        VERBATIM)
+    add_custom_target(roachlife_debian_docs ALL DEPENDS ${changelog_gz} ${player_readme})
+    add_dependencies(roachlife roachlife_debian_docs)
+    install(FILES ${ROACHLIFE_DEBIAN_DIR}/copyright ${changelog_gz} ${player_readme}
             DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT game)
 else()
     install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT game)

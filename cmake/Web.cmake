@@ -3,7 +3,8 @@
 #   build/web/site/               the page: index.html, roachlife.js and .wasm, xterm.js,
 #                                 the style sheets, the favicon and icons, the web app
 #                                 manifest and the service worker that keeps them all
-#                                 for playing offline, for any static host
+#                                 for playing offline, for any static host, with the
+#                                 game's licence and the third-party notices
 #   build/web/roachlife.html      the same page as one file, to open from disk
 # Waiting for a key suspends the program with Asyncify, so the page's event loop runs
 # meanwhile without a worker or any special headers from the server.
@@ -72,16 +73,26 @@ add_custom_command(OUTPUT ${testNpmStamp}
     COMMENT "Installing the browser tests' packages with npm ci")
 add_custom_target(roachlife_web_test_packages DEPENDS ${testNpmStamp})
 
-# build/web/site/ and build/web/roachlife.html.
+# The licences of what the page ships that is not the game's own: xterm.js and its fit
+# add-on from npm, and Emscripten's runtime and C library in the program.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(notices ${CMAKE_BINARY_DIR}/THIRD-PARTY-NOTICES.txt)
+add_custom_command(OUTPUT ${notices}
+    COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/packaging/notices.py web
+            --npm ${npmFolder}/node_modules --dependencies ${CMAKE_SOURCE_DIR}/web/package.json
+            --emscripten ${EMSCRIPTEN_ROOT_PATH} --version ${PROJECT_VERSION} --out ${notices}
+    DEPENDS ${CMAKE_SOURCE_DIR}/packaging/notices.py ${npmStamp} ${CMAKE_SOURCE_DIR}/web/package.json
+    COMMENT "Writing the web edition's third-party notices")
+
+# build/web/site/ and build/web/roachlife.html.
 file(GLOB pageSources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.html ${CMAKE_SOURCE_DIR}/web/*.css
      ${CMAKE_SOURCE_DIR}/web/*.js ${CMAKE_SOURCE_DIR}/web/*.svg ${CMAKE_SOURCE_DIR}/web/*.png
      ${CMAKE_SOURCE_DIR}/web/*.webmanifest)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/site/index.html ${CMAKE_BINARY_DIR}/roachlife.html
     COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/web/assemble.py --page ${CMAKE_BINARY_DIR}/page
             --xterm ${npmFolder}/node_modules --licence ${CMAKE_SOURCE_DIR}/LICENSE
-            --version ${PROJECT_VERSION} --out ${CMAKE_BINARY_DIR}
+            --notices ${notices} --version ${PROJECT_VERSION} --out ${CMAKE_BINARY_DIR}
     DEPENDS ${CMAKE_SOURCE_DIR}/web/assemble.py ${pageSources} ${npmStamp} ${CMAKE_SOURCE_DIR}/LICENSE
-            roachlife_page roachlife_single
+            ${notices} roachlife_page roachlife_single
     COMMENT "Putting the page together in build/web/site and build/web/roachlife.html")
 add_custom_target(roachlife_site ALL DEPENDS ${CMAKE_BINARY_DIR}/site/index.html)

@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
 """Puts the web edition together from the built program and the page's files.
 
-    assemble.py --page DIR --xterm DIR --licence FILE --version V --out DIR
+    assemble.py --page DIR --xterm DIR --licence FILE --notices FILE --version V --out DIR
     assemble.py --worker SITE --version V
 
-  DIR/site/         index.html with its files beside it, for any static host, and the
-                    game's licence as LICENSE.txt; its service worker, sw.js, keeps
-                    them all for playing offline
+  DIR/site/         index.html with its files beside it, for any static host, the
+                    game's licence as LICENSE.txt and the third-party notices
+                    (packaging/notices.py) as THIRD-PARTY-NOTICES.txt; its service
+                    worker, sw.js, keeps them all for playing offline
   DIR/roachlife.html  the same page as one file: style sheets, scripts, the program
                     (with its .wasm inside) and the favicon written into it, so that it
-                    plays when opened from disk, with the licence in a comment (and
-                    without the manifest and the worker, which only a site has)
+                    plays when opened from disk, with the licence and the notices in a
+                    comment (and without the manifest and the worker, which only a
+                    site has)
 
 --page is where the build put roachlife.js, roachlife.wasm and roachlife-single.js;
 --xterm is the node_modules folder that `npm ci` filled. --worker writes SITE/sw.js
@@ -50,7 +52,7 @@ def without_source_map(data: bytes) -> bytes:
     return SOURCE_MAP.sub(b"\n", data)
 
 
-def build_site(page: Path, xterm: Path, licence: Path, site: Path) -> None:
+def build_site(page: Path, xterm: Path, licence: Path, notices: Path, site: Path) -> None:
     if site.exists():
         shutil.rmtree(site)
     site.mkdir(parents=True)
@@ -61,6 +63,7 @@ def build_site(page: Path, xterm: Path, licence: Path, site: Path) -> None:
     for name in PROGRAM_FILES:
         shutil.copyfile(page / name, site / name)
     shutil.copyfile(licence, site / "LICENSE.txt")
+    shutil.copyfile(notices, site / "THIRD-PARTY-NOTICES.txt")
 
 
 def write_worker(site: Path, version: str) -> None:
@@ -80,10 +83,15 @@ def inline_script(code: str) -> str:
     return "<script>\n" + code.replace("</script", "<\\/script") + "\n</script>"
 
 
-def licence_comment(licence: Path, version: str) -> str:
+def html_comment(text: str) -> str:
     # "--" may not stand inside an HTML comment.
-    text = licence.read_text(encoding="utf-8").replace("--", "- -")
-    return "<!--\nroachlife " + version + "\n\n" + text + "-->\n"
+    return "<!--\n" + text.replace("--", "- -") + "-->\n"
+
+
+def licence_comments(licence: Path, notices: Path, version: str) -> str:
+    """Our licence, then the licences of the code in the page that is not ours."""
+    return (html_comment("roachlife " + version + "\n\n" + licence.read_text(encoding="utf-8"))
+            + html_comment(notices.read_text(encoding="utf-8")))
 
 
 def build_single(site: Path, page: Path, notice: str, single: Path) -> None:
@@ -118,6 +126,7 @@ def main() -> None:
     parser.add_argument("--page", type=Path)
     parser.add_argument("--xterm", type=Path)
     parser.add_argument("--licence", type=Path)
+    parser.add_argument("--notices", type=Path)
     parser.add_argument("--version", required=True)
     parser.add_argument("--out", type=Path)
     parser.add_argument("--worker", type=Path, metavar="SITE")
@@ -125,12 +134,12 @@ def main() -> None:
     if args.worker:
         write_worker(args.worker, args.version)
         return
-    if None in (args.page, args.xterm, args.licence, args.out):
-        parser.error("--page, --xterm, --licence and --out are needed to build the page")
+    if None in (args.page, args.xterm, args.licence, args.notices, args.out):
+        parser.error("--page, --xterm, --licence, --notices and --out are needed to build the page")
     site = args.out / "site"
-    build_site(args.page, args.xterm, args.licence, site)
+    build_site(args.page, args.xterm, args.licence, args.notices, site)
     write_worker(site, args.version)
-    build_single(site, args.page, licence_comment(args.licence, args.version),
+    build_single(site, args.page, licence_comments(args.licence, args.notices, args.version),
                  args.out / "roachlife.html")
 
 

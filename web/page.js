@@ -268,18 +268,29 @@
     terminalMade();
   }
 
-  // The site's page fetches its .wasm beside it, which a browser refuses to a page
-  // opened from disk; that failure reaches no handler of ours, so it is told beforehand:
-  // the single file, which has the program inside, has no script file of its own.
-  var cannotLoad = location.protocol === 'file:' && document.currentScript.src !== '';
+  // The site's page fetches its .wasm beside it, which some browsers (Chromium) refuse
+  // to a page opened from disk and others (Firefox) allow. That failure reaches no
+  // handler of ours, so the page asks the browser the same question itself, and says
+  // what to do only where the answer is no. The single file, which has the program
+  // inside, has no script file of its own and never asks.
+  var fromDisk = location.protocol === 'file:' && document.currentScript.src !== '';
+  var programReachable = !fromDisk ? Promise.resolve(true) : fetch('roachlife.wasm').then(
+    function (response) {
+      if (response.body) response.body.cancel();
+      return response.ok;
+    },
+    function () {
+      return false;
+    });
 
   document.addEventListener('DOMContentLoaded', function () {
     makeTerminal();
-    if (cannotLoad) {
-      status.textContent =
-        'Opened from disk, this page cannot load the game: open roachlife.html, ' +
-        'or serve this folder.';
-    }
+    programReachable.then(function (reachable) {
+      if (!reachable && !playing) {
+        status.textContent = 'Opened from disk, this page cannot load the game in this ' +
+          'browser: open roachlife.html instead, or serve this folder from a web server.';
+      }
+    });
   });
 
   window.roachlife = { terminal: null, exited: exited };
