@@ -11,6 +11,7 @@ void Console::clearScreen() {
     if (mode() == ScreenMode::stream) return;
     terminal_.clearScreen();
     column_ = 0;
+    lineBegun_ = false;
     printed_.clear();
 }
 
@@ -44,6 +45,7 @@ void Console::repaint() {
     if (mode() == ScreenMode::stream) return;
     terminal_.clearScreen();
     column_ = 0;
+    lineBegun_ = false;
     showOnScreen(printed_);
 }
 
@@ -72,6 +74,7 @@ void Console::showOnScreen(std::string_view text) {
             const int w = width();
             column_ = static_cast<int>((static_cast<std::size_t>(column_) + piece.size()) %
                                        static_cast<std::size_t>(w));
+            lineBegun_ = true;
             if (column_ == 0) terminal_.finishFullRow();
         }
         if (pieceEnd == std::string_view::npos) return;
@@ -80,9 +83,12 @@ void Console::showOnScreen(std::string_view text) {
     }
 }
 
+// A line that filled its last row has the cursor on the next row already: a terminal
+// shows a full row and a line end as one row.
 void Console::endScreenLine() {
-    terminal_.write(lineEnd);
+    if (column_ != 0 || !lineBegun_) terminal_.write(lineEnd);
     column_ = 0;
+    lineBegun_ = false;
 }
 
 }  // namespace roachlife

@@ -70,6 +70,9 @@ private:
     // Until it is settled, console: printText then takes the way that settles it.
     ScreenMode mode_ = ScreenMode::console;
     int column_ = 0;  // the cursor's column from 0, on a screen
+    // Something was shown since the cursor's line began: at column 0 the cursor then
+    // stands on the row after one that the line filled.
+    bool lineBegun_ = false;
     // On a screen: every text and line end printed since the last clear, the lines
     // finished at its asks among them as the editor showed them.
     std::string printed_;

@@ -76,7 +76,7 @@ public:
         col = 0;
         for (const std::string& line : printed_) {
             write(line);
-            if (&line != &printed_.back()) newLine();
+            if (&line != &printed_.back()) endOf(line);
         }
     }
     void keep(std::string_view shown) override { printed_.back().append(shown); }
@@ -87,8 +87,9 @@ public:
         write(text);
     }
     void endLine() {
+        if (printed_.empty()) printed_.emplace_back();
+        endOf(printed_.back());
         printed_.emplace_back();
-        newLine();
     }
     void resize(int columns) {
         columns_ = columns;
@@ -101,15 +102,18 @@ public:
     }
 
     // The printed lines, then the prompt and the line (bytes from 127 up as '?'), each
-    // wrapped at the width from the top, a line that ends at a row's end followed by
-    // an empty row; blanks after them, and the cursor on the cell of cursorIndex.
+    // wrapped at the width from the top, a printed line that ends at a row's end ending
+    // there, the prompt's followed by the row the cursor went to; blanks after them,
+    // and the cursor on the cell of cursorIndex.
     void checkShows(const std::string& line, std::size_t cursorIndex) const {
         std::vector<std::string> lines(printed_.begin(), printed_.end());
         for (const char c : line) lines.back() += static_cast<unsigned char>(c) < 127 ? c : '?';
         const auto w = static_cast<std::size_t>(columns_);
         std::vector<std::string> expected;
         for (const std::string& l : lines) {
-            for (std::size_t at = 0; at <= l.size(); at += w) {
+            const std::size_t end = &l != &lines.back() ? std::max<std::size_t>(l.size(), 1)
+                                                        : l.size() + 1;
+            for (std::size_t at = 0; at < end; at += w) {
                 std::string r = l.substr(at, w);
                 r.resize(w, ' ');
                 expected.push_back(r);
@@ -125,6 +129,10 @@ public:
 
 private:
     std::string blankRow() const { return std::string(static_cast<std::size_t>(columns_), ' '); }
+    // A line that filled its last row and its line end are one row.
+    void endOf(const std::string& line) {
+        if (col != 0 || line.empty()) newLine();
+    }
     void newLine() {
         col = 0;
         ++row;

@@ -67,6 +67,23 @@ TEST(Console, OnAScreenAFullRowPutsTheCursorOnTheNextRow) {
               "0123456789[full]0123456789ABCDEFGHIJ[full]XY\r\n[move -1,3]3456789[full]");
 }
 
+// A terminal shows a line as long as its width and a line end as one row: after the
+// row that the line fills, the line end adds nothing, and an empty line is a row.
+TEST(Console, OnAScreenAFullRowAndItsLineEndAreOneRow) {
+    FakeTerminal terminal;
+    terminal.screen = true;
+    terminal.width = 30;
+    Console console(terminal);
+    console.printText("YOU HAVE MADE", false);
+    console.printNumber(0, false);
+    console.printText(" TRIPS FOR FOOD", true);
+    console.endLine();
+    console.printText("YOU ARE NOW INSIDE WALL", true);
+    console.flush();
+    EXPECT_EQ(terminal.output,
+              "YOU HAVE MADE 0 TRIPS FOR FOOD[full]\r\nYOU ARE NOW INSIDE WALL\r\n");
+}
+
 // A text that joins lines shows on a screen as its lines printed one by one would,
 // also where a piece fills a row or is empty, and leaves the cursor in the same column:
 // a row's worth of text printed after it finishes its row at the same byte.
@@ -148,7 +165,7 @@ TEST(Console, ARepaintWritesAgainWhatWasPrintedSinceTheLastClear) {
     console.repaint();
     console.printText("ABC", false);  // the cursor stands in column 2, after the prompt
     console.flush();
-    EXPECT_EQ(terminal.output, "[clear]0123456789[full]\r\nYOU SEE 12[full]\r\n? Y\r\n? ABC[full]");
+    EXPECT_EQ(terminal.output, "[clear]0123456789[full]YOU SEE 12[full]? Y\r\n? ABC[full]");
 }
 
 TEST(Console, OnAStreamNothingIsKeptOrRepainted) {

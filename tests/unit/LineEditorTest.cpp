@@ -17,13 +17,17 @@ constexpr std::string_view prompt = "? ";
 constexpr int screenRows = 120;  // tall enough for a day at a width of 1
 
 // What a screen `width` columns wide shows of these lines, each written from the start
-// of a row: a line fills as many rows as it needs, and one that ends exactly at a row's
-// end leaves the cursor, and the next line, on the row after it.
+// of a row: a line fills as many rows as it needs, at least one, and one that ends
+// exactly at a row's end ends there, as a terminal shows a full row and a line end. The
+// last line is not finished: when it ends at a row's end, the cursor stands on the row
+// after it.
 std::vector<std::string> rowsOf(const std::vector<std::string>& lines, std::size_t width) {
     std::vector<std::string> rows;
-    for (const std::string& line : lines) {
-        for (std::size_t at = 0; at <= line.size(); at += width)
-            rows.push_back(line.substr(at, width));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const std::size_t end = i + 1 < lines.size() ? std::max<std::size_t>(line.size(), 1)
+                                                     : line.size() + 1;
+        for (std::size_t at = 0; at < end; at += width) rows.push_back(line.substr(at, width));
     }
     return rows;
 }

@@ -11,7 +11,10 @@
 // (one command line).
 // Only do that on a build whose output is known to be right; the committed record
 // was made by the build of the commit that added this test, before any change to the
-// text path, the queue or the field reading.
+// text path, the queue or the field reading. The two games on a screen 17 columns wide
+// were brought to the rule that a line filling its last row and its line end are one
+// row by hand: their reference output with every such line end taken out, and the
+// reads moved back with it, gives their lines.
 
 #include <gtest/gtest.h>
 

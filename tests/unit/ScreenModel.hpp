@@ -38,13 +38,13 @@ public:
     }
     void endLine() {
         printed_.push_back('\n');
-        col = 0;
-        nextRow();
+        lineEnd();
     }
 
     int width() override { return columns_; }
     void write(std::string_view text) override {
         for (const char c : text) {
+            lineBegun_ = true;
             cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] = c;
             if (++col == columns_) {
                 col = 0;
@@ -67,10 +67,10 @@ public:
         std::fill(cells_.begin(), cells_.end(), blankRow());
         row = 0;
         col = 0;
+        lineBegun_ = false;
         for (const char c : printed_) {
             if (c == '\n') {
-                col = 0;
-                nextRow();
+                lineEnd();
             } else {
                 write(std::string_view(&c, 1));
             }
@@ -79,6 +79,12 @@ public:
     void keep(std::string_view shown) override { printed_.append(shown); }
 
 private:
+    // A line that filled its last row and its line end are one row.
+    void lineEnd() {
+        if (col != 0 || !lineBegun_) nextRow();
+        col = 0;
+        lineBegun_ = false;
+    }
     std::string blankRow() const { return std::string(static_cast<std::size_t>(columns_), ' '); }
     void nextRow() {
         if (row + 1 < static_cast<int>(cells_.size())) {
@@ -92,6 +98,7 @@ private:
     int columns_;
     std::vector<std::string> cells_;
     std::string printed_;  // line ends as '\n'
+    bool lineBegun_ = false;
 };
 
 }  // namespace roachlife::fakes
