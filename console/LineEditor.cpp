@@ -18,11 +18,11 @@ char shownAs(char byte) { return static_cast<unsigned char>(byte) < 127 ? byte :
 }  // namespace
 
 LineEditor::LineEditor(EditorScreen& screen, std::string_view prompt)
-    : screen_(screen),
-      width_(std::max(1, screen.width())),
-      startOffset_(static_cast<long>(prompt.size())) {}
+    : screen_(screen), startOffset_(static_cast<long>(prompt.size())) {}
 
 bool LineEditor::handle(Key key) {
+    // Read once for each key, so that all its moves agree.
+    width_ = screen_.width();
     const std::size_t length = line_.size();
     const auto width = static_cast<std::size_t>(width_);
     switch (key) {
@@ -121,7 +121,6 @@ void LineEditor::follow(std::size_t newPosition) {
 // of that is read back: the screen is painted again from the console's own state, the
 // prompt last, and the line drawn after it at the width the window has now.
 void LineEditor::repaint() {
-    width_ = std::max(1, screen_.width());
     screen_.repaint();
     cursor_ = 0;
     shown_ = 0;

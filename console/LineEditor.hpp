@@ -44,7 +44,7 @@ private:
     EditorScreen& screen_;
     std::string line_;
     std::size_t position_ = 0;
-    int width_;
+    int width_ = 1;  // the screen's, as the key being handled found it
     // Where the line's first cell is, counted from the start of the prompt's row, at
     // any width.
     const long startOffset_;
