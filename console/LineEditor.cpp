@@ -1,7 +1,5 @@
 #include "console/LineEditor.hpp"
 
-#include <algorithm>
-
 namespace roachlife {
 
 namespace {
@@ -9,11 +7,6 @@ namespace {
 constexpr std::size_t tabWidth = 8;
 constexpr int firstPrintable = 32;
 constexpr int lastByte = 255;
-
-// What the screen shows for a byte of the line. Bytes from 127 up are kept in the line
-// as typed, but a terminal that reads UTF-8 would draw them in fewer or more cells than
-// one, which would leave the cursor off its place; so each shows as one '?'.
-char shownAs(char byte) { return static_cast<unsigned char>(byte) < 127 ? byte : '?'; }
 
 }  // namespace
 
@@ -28,7 +21,7 @@ bool LineEditor::handle(Key key) {
     switch (key) {
         case keyEnter:
             moveTo(length);
-            screen_.keep(shownFrom(0));
+            screen_.keep(line_);
             return true;
         case keyBackspace:
             if (position_ > 0) erase(position_ - 1);
@@ -94,17 +87,11 @@ void LineEditor::moveTo(std::size_t index) {
     cursor_ = index;
 }
 
-std::string LineEditor::shownFrom(std::size_t index) const {
-    std::string tail(line_, index);
-    std::transform(tail.begin(), tail.end(), tail.begin(), shownAs);
-    return tail;
-}
-
 // Writes the line from index on, blanks what it no longer covers, and puts the cursor
 // back at position_.
 void LineEditor::showFrom(std::size_t index) {
     moveTo(index);
-    screen_.write(shownFrom(index));
+    screen_.write(std::string_view(line_).substr(index));
     cursor_ = line_.size();
     if (shown_ > line_.size()) screen_.eraseBelow();
     shown_ = line_.size();

@@ -36,7 +36,6 @@ private:
     void insert(std::size_t count, char byte);
     void erase(std::size_t index);
     void moveTo(std::size_t index);
-    std::string shownFrom(std::size_t index) const;
     void showFrom(std::size_t index);
     void follow(std::size_t newPosition);
     void repaint();

@@ -32,12 +32,12 @@ struct JoinedLines {
 
 template <std::size_t... Sizes>
 consteval auto joinLines(const char (&... lines)[Sizes]) {
-    constexpr std::size_t lineEndSize = Console::lineEnd.size();
+    constexpr std::size_t lineEndSize = lineEnd.size();
     JoinedLines<((Sizes - 1) + ...) + (sizeof...(Sizes) - 1) * lineEndSize> joined{};
     auto at = joined.bytes.begin();
     bool first = true;
     for (const std::string_view line : {std::string_view(lines, Sizes - 1)...}) {
-        if (!first) at = std::copy(Console::lineEnd.begin(), Console::lineEnd.end(), at);
+        if (!first) at = std::copy(lineEnd.begin(), lineEnd.end(), at);
         first = false;
         at = std::copy(line.begin(), line.end(), at);
     }
