@@ -10,31 +10,12 @@ namespace {
 
 constexpr std::string_view prompt = "? ";
 
-// Where standard output is not a screen, the line cannot be edited in place; it is
-// written once, complete, when Return finishes it.
-class NoScreen : public EditorScreen {
-public:
-    NoScreen(Console& console, Terminal& terminal) : console_(console), terminal_(terminal) {}
-
-    int width() override { return terminal_.screenWidth(); }
-    void write(std::string_view) override {}
-    void moveCursor(int, int) override {}
-    void eraseBelow() override {}
-    void beep() override { console_.beep(); }
-    void repaint() override {}
-    void keep(std::string_view) override {}
-
-private:
-    Console& console_;
-    Terminal& terminal_;
-};
-
 }  // namespace
 
 bool StreamSource::refill() {
     while (!ended_) {
         // Whoever drives the game must see its question before it has to answer.
-        console_.flush();
+        terminal_.flush();
         const std::size_t got = terminal_.readInput(buffer_.data(), buffer_.size());
         ended_ = got == 0;
         const char* begin = buffer_.data();
@@ -51,42 +32,29 @@ std::string AnswerReader::askAnswer() {
     // With its output gone for good nobody can follow the game; every answer is then
     // empty, as at the end of input, so that the game comes to its normal end.
     if (terminal_.outputLost()) stream_.close();
-    if (terminal_.inputIsConsole()) return askConsole();
-    line_ = AnswerLine();
-    return readField(stream_);
-}
-
-std::string AnswerReader::askConsole() {
+    if (!terminal_.inputIsConsole()) return readField(stream_);
     terminal_.takeKeys();
-    line_ = AnswerLine();
     console_.printText(prompt, false);
-    std::string typed = editLine();
-    if (console_.mode() == ScreenMode::stream) console_.printText(typed, false);
+    // Each ask reads only its own line: what is left of it after the field is dropped.
+    AnswerLine line(editLine());
     console_.endLine();
-    line_ = AnswerLine(std::move(typed));
-    return readField(line_);
+    return readField(line);
 }
 
 std::string AnswerReader::editLine() {
-    NoScreen noScreen(console_, terminal_);
-    EditorScreen& screen =
-        console_.mode() == ScreenMode::console ? static_cast<EditorScreen&>(console_) : noScreen;
-    LineEditor editor(screen, prompt);
+    LineEditor editor(console_.editorScreen(), prompt);
     for (;;) {
         // Sent before anything else: only a write can tell that the reader has gone,
         // and then no key is waited for. Every answer is then empty, however much of
         // the line was typed, as at the end of input.
-        console_.flush();
+        terminal_.flush();
         if (terminal_.outputLost()) return {};
-        if (consoleEnded_) break;
-        const Key key = terminal_.readKey();
-        if (key == keyEndOfInput) {
-            consoleEnded_ = true;
-        } else if (editor.handle(key)) {
-            break;
-        }
+        // Once no key will ever come, the line is finished as it stands, as Return
+        // would finish it, and every later one at once, empty.
+        const Key key = consoleEnded_ ? keyEndOfInput : terminal_.readKey();
+        consoleEnded_ = key == keyEndOfInput;
+        if (editor.handle(consoleEnded_ ? Key{keyEnter} : key)) return editor.line();
     }
-    return editor.line();
 }
 
 }  // namespace roachlife

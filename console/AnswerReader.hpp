@@ -14,7 +14,7 @@ namespace roachlife {
 // the stream has ended it stays ended.
 class StreamSource final : public ByteSource {
 public:
-    StreamSource(Terminal& terminal, Console& console) : terminal_(terminal), console_(console) {}
+    explicit StreamSource(Terminal& terminal) : terminal_(terminal) {}
 
     // The byte after a CR may be a while coming: the game answers first, and a LF
     // that then comes is dropped by the next read.
@@ -38,7 +38,6 @@ protected:
 
 private:
     Terminal& terminal_;
-    Console& console_;
     std::array<char, 65536> buffer_{};
     int skipped_ = endOfInput;
     bool ended_ = false;
@@ -49,18 +48,16 @@ private:
 class AnswerReader {
 public:
     AnswerReader(Terminal& terminal, Console& console)
-        : terminal_(terminal), console_(console), stream_(terminal, console) {}
+        : terminal_(terminal), console_(console), stream_(terminal) {}
 
     std::string askAnswer();
 
 private:
-    std::string askConsole();
     std::string editLine();
 
     Terminal& terminal_;
     Console& console_;
     StreamSource stream_;
-    AnswerLine line_;
     bool consoleEnded_ = false;
 };
 

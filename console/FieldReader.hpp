@@ -50,22 +50,10 @@ private:
     const char* end_ = nullptr;
 };
 
-// The line typed at the latest console ask, read from its first byte.
+// The line typed at a console ask, read from its first byte.
 class AnswerLine final : public ByteSource {
 public:
-    AnswerLine() = default;
     explicit AnswerLine(std::string bytes) : bytes_(std::move(bytes)) {}
-    // Replaces the line; the next read starts at the new line's first byte.
-    AnswerLine& operator=(AnswerLine&& other) noexcept {
-        bytes_ = std::move(other.bytes_);
-        windowSet_ = false;
-        setWindow(nullptr, nullptr);
-        return *this;
-    }
-    AnswerLine(AnswerLine&&) = delete;
-    AnswerLine(const AnswerLine&) = delete;
-    AnswerLine& operator=(const AnswerLine&) = delete;
-    ~AnswerLine() override = default;
 
 protected:
     bool refill() override;

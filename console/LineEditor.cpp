@@ -1,7 +1,5 @@
 #include "console/LineEditor.hpp"
 
-#include <algorithm>
-
 namespace roachlife {
 
 namespace {
@@ -10,25 +8,20 @@ constexpr std::size_t tabWidth = 8;
 constexpr int firstPrintable = 32;
 constexpr int lastByte = 255;
 
-// What the screen shows for a byte of the line. Bytes from 127 up are kept in the line
-// as typed, but a terminal that reads UTF-8 would draw them in fewer or more cells than
-// one, which would leave the cursor off its place; so each shows as one '?'.
-char shownAs(char byte) { return static_cast<unsigned char>(byte) < 127 ? byte : '?'; }
-
 }  // namespace
 
 LineEditor::LineEditor(EditorScreen& screen, std::string_view prompt)
-    : screen_(screen),
-      width_(std::max(1, screen.width())),
-      startOffset_(static_cast<long>(prompt.size())) {}
+    : screen_(screen), startOffset_(static_cast<long>(prompt.size())) {}
 
 bool LineEditor::handle(Key key) {
+    // Read once for each key, so that all its moves agree.
+    width_ = screen_.width();
     const std::size_t length = line_.size();
     const auto width = static_cast<std::size_t>(width_);
     switch (key) {
         case keyEnter:
             moveTo(length);
-            screen_.keep(shownFrom(0));
+            screen_.keep(line_);
             return true;
         case keyBackspace:
             if (position_ > 0) erase(position_ - 1);
@@ -94,17 +87,11 @@ void LineEditor::moveTo(std::size_t index) {
     cursor_ = index;
 }
 
-std::string LineEditor::shownFrom(std::size_t index) const {
-    std::string tail(line_, index);
-    std::transform(tail.begin(), tail.end(), tail.begin(), shownAs);
-    return tail;
-}
-
 // Writes the line from index on, blanks what it no longer covers, and puts the cursor
 // back at position_.
 void LineEditor::showFrom(std::size_t index) {
     moveTo(index);
-    screen_.write(shownFrom(index));
+    screen_.write(std::string_view(line_).substr(index));
     cursor_ = line_.size();
     if (shown_ > line_.size()) screen_.eraseBelow();
     shown_ = line_.size();
@@ -121,7 +108,6 @@ void LineEditor::follow(std::size_t newPosition) {
 // of that is read back: the screen is painted again from the console's own state, the
 // prompt last, and the line drawn after it at the width the window has now.
 void LineEditor::repaint() {
-    width_ = std::max(1, screen_.width());
     screen_.repaint();
     cursor_ = 0;
     shown_ = 0;

@@ -36,7 +36,6 @@ private:
     void insert(std::size_t count, char byte);
     void erase(std::size_t index);
     void moveTo(std::size_t index);
-    std::string shownFrom(std::size_t index) const;
     void showFrom(std::size_t index);
     void follow(std::size_t newPosition);
     void repaint();
@@ -44,7 +43,7 @@ private:
     EditorScreen& screen_;
     std::string line_;
     std::size_t position_ = 0;
-    int width_;
+    int width_ = 1;  // the screen's, as the key being handled found it
     // Where the line's first cell is, counted from the start of the prompt's row, at
     // any width.
     const long startOffset_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -26,8 +27,9 @@ public:
     // True when standard output is a screen of cells with a cursor.
     virtual bool outputIsScreen() = 0;
     // The number of columns at which the screen wraps, read again after every resize
-    // whenever standard output is a screen, also while no keys are taken.
-    virtual int screenWidth() = 0;
+    // whenever standard output is a screen, also while no keys are taken. Never below 1,
+    // whatever the platform reads: every column count of the console comes from here.
+    int screenWidth() { return std::max(1, readScreenWidth()); }
     // Queues bytes for standard output exactly as given. A screen update is queued whole
     // and sent with one flush. The queue is sent when the bytes would overflow it.
     void write(std::string_view bytes) {
@@ -81,6 +83,8 @@ public:
     virtual Key readKey() = 0;
 
 protected:
+    // The platform's own reading of the width (80 where it has none).
+    virtual int readScreenWidth() = 0;
     // Writes bytes to standard output: all of them, unless writing fails.
     virtual void send(std::string_view bytes) = 0;
 

@@ -1,11 +1,14 @@
-// The line editor over arbitrary keys, on a screen that checks every cursor move.
+// The line editor over arbitrary keys, on the console's screen output over a window of
+// cells that is checked after every key.
 //
 // Input: one byte for the window's width (1 to 200), then keys. A byte below 0xFF is
 // that byte as a key. 0xFF is an escape of this harness and the byte after it says
 // which key: 0 to 10 the logical keys from Return to Tab, 11 a window resize to the
 // width in the byte after that, 12 a stop and continue, anything else that byte as a
 // key (so 0xFF 0xFF is the key 255). The day's lines printed above the prompt are
-// always the same; some of them fill their last row exactly at some widths.
+// always the same; some of them fill their last row exactly at some widths. A resize or
+// a stop may leave anything in the cells and the cursor anywhere: they are filled with
+// junk, which a correct repaint never lets show.
 
 #include <algorithm>
 #include <array>
@@ -17,11 +20,14 @@
 
 #include "Check.hpp"
 #include "console/LineEditor.hpp"
+#include "console/ScreenOutput.hpp"
+#include "tests/support/CellTerminal.hpp"
 
 namespace {
 
 using roachlife::Key;
 using roachlife::LineEditor;
+namespace fakes = roachlife::fakes;
 
 constexpr std::string_view prompt = "? ";
 constexpr std::array<std::string_view, 4> dayLines = {"GOOD MORNING, ROACH.", "",
@@ -29,118 +35,28 @@ constexpr std::array<std::string_view, 4> dayLines = {"GOOD MORNING, ROACH.", ""
                                                       "DO YOU WANT TO STICK AROUND TO EAT? (Y/N)"};
 constexpr std::size_t maxInput = 512;
 constexpr std::uint8_t harnessEscape = 0xFF;
-constexpr char junk = '#';
 
 int widthFrom(std::uint8_t byte) { return 1 + byte % 200; }
 
-// A window of cells that grows downwards as needed, with the console's repaint: what
-// was printed is written again from the top-left cell. The editor always knows where
-// everything is, so a move above the top or past the right edge is a fault. A resize
-// or a stop may leave anything in the cells and the cursor anywhere: they are filled
-// with junk, which a correct repaint never lets show.
-class CheckedScreen : public roachlife::EditorScreen {
-public:
-    explicit CheckedScreen(int columns) : columns_(columns) { rows_.push_back(blankRow()); }
+// The cells must show the printed lines, then the prompt and the line (bytes from 127 up
+// as '?') with the cursor on the cell of cursorIndex, and nothing below; the editor
+// always knows where everything is, so a move above the top or past the right edge is
+// a fault.
+void checkShows(const fakes::CellTerminal& terminal, const std::vector<std::string>& printed,
+                std::string_view open, std::size_t cursorIndex) {
+    const fakes::ExpectedScreen expected =
+        fakes::expectedScreen(printed, open, cursorIndex, terminal.width);
+    FUZZ_CHECK(terminal.rows() == expected.rows);
+    FUZZ_CHECK(terminal.row == expected.row);
+    FUZZ_CHECK(terminal.col == expected.col);
+    FUZZ_CHECK(terminal.strayMoves == 0);
+}
 
-    int row = 0;
-    int col = 0;
-    int beeps = 0;
-
-    int width() override { return columns_; }
-    void write(std::string_view text) override {
-        for (const char c : text) {
-            cell(row, col) = c;
-            if (++col == columns_) {
-                col = 0;
-                ++row;
-                reach(row);
-            }
-        }
-    }
-    void moveCursor(int rows, int column) override {
-        FUZZ_CHECK(column >= 0 && column < columns_);
-        FUZZ_CHECK(row + rows >= 0);
-        row += rows;
-        col = column;
-        reach(row);
-    }
-    void eraseBelow() override {
-        std::fill(rows_[static_cast<std::size_t>(row)].begin() + col,
-                  rows_[static_cast<std::size_t>(row)].end(), ' ');
-        rows_.resize(static_cast<std::size_t>(row) + 1);
-    }
-    void beep() override { ++beeps; }
-    void repaint() override {
-        rows_.assign(1, blankRow());
-        row = 0;
-        col = 0;
-        for (const std::string& line : printed_) {
-            write(line);
-            if (&line != &printed_.back()) newLine();
-        }
-    }
-    void keep(std::string_view shown) override { printed_.back().append(shown); }
-
-    void print(std::string_view text) {
-        if (printed_.empty()) printed_.emplace_back();
-        printed_.back().append(text);
-        write(text);
-    }
-    void endLine() {
-        printed_.emplace_back();
-        newLine();
-    }
-    void resize(int columns) {
-        columns_ = columns;
-        scramble();
-    }
-    void scramble() {
-        for (std::string& r : rows_) r.assign(static_cast<std::size_t>(columns_), junk);
-        row = static_cast<int>(rows_.size()) - 1;
-        col = columns_ - 1;
-    }
-
-    // The printed lines, then the prompt and the line (bytes from 127 up as '?'), each
-    // wrapped at the width from the top, a line that ends at a row's end followed by
-    // an empty row; blanks after them, and the cursor on the cell of cursorIndex.
-    void checkShows(const std::string& line, std::size_t cursorIndex) const {
-        std::vector<std::string> lines(printed_.begin(), printed_.end());
-        for (const char c : line) lines.back() += static_cast<unsigned char>(c) < 127 ? c : '?';
-        const auto w = static_cast<std::size_t>(columns_);
-        std::vector<std::string> expected;
-        for (const std::string& l : lines) {
-            for (std::size_t at = 0; at <= l.size(); at += w) {
-                std::string r = l.substr(at, w);
-                r.resize(w, ' ');
-                expected.push_back(r);
-            }
-        }
-        FUZZ_CHECK(rows_.size() == expected.size());
-        for (std::size_t r = 0; r < rows_.size(); ++r) FUZZ_CHECK(rows_[r] == expected[r]);
-        const std::size_t lineTop = expected.size() - (lines.back().size() / w + 1);
-        const std::size_t cellIndex = prompt.size() + cursorIndex;
-        FUZZ_CHECK(row == static_cast<int>(lineTop + cellIndex / w));
-        FUZZ_CHECK(col == static_cast<int>(cellIndex % w));
-    }
-
-private:
-    std::string blankRow() const { return std::string(static_cast<std::size_t>(columns_), ' '); }
-    void newLine() {
-        col = 0;
-        ++row;
-        reach(row);
-    }
-    void reach(int r) {
-        while (rows_.size() <= static_cast<std::size_t>(r)) rows_.push_back(blankRow());
-    }
-    char& cell(int r, int c) {
-        return rows_[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
-    }
-
-    int columns_;
-    std::vector<std::string> rows_;
-    std::vector<std::string> printed_;  // line by line, the prompt's last
-};
+std::string shown(const std::string& line) {
+    std::string cells(prompt);
+    for (const char c : line) cells += static_cast<unsigned char>(c) < 127 ? c : '?';
+    return cells;
+}
 
 // The line and position each key should leave, straight from the table of keys, to
 // hold the editor to.
@@ -202,40 +118,48 @@ Step nextStep(const std::uint8_t* data, std::size_t size, std::size_t& i) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1 || size > maxInput) return 0;
-    CheckedScreen screen(widthFrom(data[0]));
-    for (const std::string_view line : dayLines) {
-        screen.print(line);
-        screen.endLine();
-    }
-    screen.print(prompt);
+    fakes::CellTerminal terminal(widthFrom(data[0]));
+    roachlife::ScreenOutput screen(terminal);
+    const std::vector<std::string> printed(dayLines.begin(), dayLines.end());
+    for (const std::string& line : printed) screen.printText(line, true);
+    screen.printText(prompt, false);
     LineEditor editor(screen, prompt);
     ExpectedLine expected;
     std::size_t i = 1;
     while (i < size) {
         const Step step = nextStep(data, size, i);
-        if (step.newWidth) screen.resize(*step.newWidth);
-        if (step.key == roachlife::keyResumed) screen.scramble();  // a shell wrote meanwhile
+        if (step.newWidth) terminal.resize(*step.newWidth);
+        if (step.newWidth || step.key == roachlife::keyResumed) terminal.scramble();
 
         const bool deleteAtEnd = step.key == roachlife::keyDelete &&
                                  editor.position() == editor.line().size();
-        const int beepsBefore = screen.beeps;
+        const int beepsBefore = terminal.beeps;
         const bool finished = editor.handle(step.key);
-        expected.apply(step.key, static_cast<std::size_t>(screen.width()));
+        terminal.flush();
+        expected.apply(step.key, static_cast<std::size_t>(terminal.width));
 
         FUZZ_CHECK(editor.line() == expected.line);
         FUZZ_CHECK(editor.position() == expected.position);
-        FUZZ_CHECK(screen.beeps - beepsBefore == (deleteAtEnd ? 1 : 0));
+        FUZZ_CHECK(terminal.beeps - beepsBefore == (deleteAtEnd ? 1 : 0));
         for (const char c : editor.line()) FUZZ_CHECK(static_cast<unsigned char>(c) >= 32);
-        if (finished) {
-            FUZZ_CHECK(step.key == roachlife::keyEnter);
-            // The finished line is kept after its prompt, as it is shown; a repaint
-            // shows it there again.
-            screen.checkShows("", editor.line().size());
-            screen.repaint();
-            screen.checkShows("", editor.line().size());
-            break;
+        if (!finished) {
+            checkShows(terminal, printed, shown(editor.line()), prompt.size() + editor.position());
+            continue;
         }
-        screen.checkShows(editor.line(), editor.position());
+        FUZZ_CHECK(step.key == roachlife::keyEnter);
+        // The finished line stays after its prompt, and its line end adds no row when
+        // it filled its last one; the first paint and a repaint show the same.
+        checkShows(terminal, printed, shown(editor.line()), shown(editor.line()).size());
+        screen.printText("", true);
+        terminal.flush();
+        std::vector<std::string> all = printed;
+        all.push_back(shown(editor.line()));
+        checkShows(terminal, all, "", 0);
+        terminal.scramble();
+        screen.repaint();
+        terminal.flush();
+        checkShows(terminal, all, "", 0);
+        break;
     }
     return 0;
 }

@@ -135,15 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     terminal.readChunk = 1 + data[3] % 8;
     terminal.limit = (input.size() + daysAfterTheEnd) * outputPerDay;
     if (data[3] & 0x80) terminal.loseOutputAt = 1 + (data[3] & 0x70) * 16;
-    Console console(terminal);
-    AnswerReader answers(terminal, console);
-    GameRandom random(state);
-    ContentStream content;
-    content.rewind();
-    const ContentTables tables = loadContentTables(content);
-    Game game{console, answers, random, tables};
+    Game game(terminal, GameRandom(state));
     playLives(game);
-    console.flush();
 
     const std::string& output = terminal.output;
     FUZZ_CHECK(output.ends_with("\r\nBYE-BYE ROACH!\r\n"));
@@ -152,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t end = output.find("\r\n", start);
         FUZZ_CHECK(end != std::string::npos);
         const std::string_view line(output.data() + start, end - start);
-        if (!isGameLine(line, tables)) {
+        if (!isGameLine(line, game.tables)) {
             std::fprintf(stderr, "not a line of the game: [%.*s]\n", static_cast<int>(line.size()),
                          line.data());
             FUZZ_CHECK(false);

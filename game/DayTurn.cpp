@@ -1,8 +1,5 @@
 #include "game/DayTurn.hpp"
 
-#include <algorithm>
-#include <array>
-#include <cstddef>
 #include <string_view>
 
 namespace roachlife {
@@ -21,29 +18,6 @@ constexpr int rollSides = 10;
 
 int row(float number) { return static_cast<int>(number); }
 
-// Fixed lines joined by their line ends when the program is compiled, to be printed as
-// one text: a scripted game is mostly the day's texts, and every text printed costs a
-// call and a copy of its own, so a run of fixed lines is best one text.
-template <std::size_t Size>
-struct JoinedLines {
-    std::array<char, Size> bytes;
-    constexpr operator std::string_view() const { return {bytes.data(), Size}; }
-};
-
-template <std::size_t... Sizes>
-consteval auto joinLines(const char (&... lines)[Sizes]) {
-    constexpr std::size_t lineEndSize = Console::lineEnd.size();
-    JoinedLines<((Sizes - 1) + ...) + (sizeof...(Sizes) - 1) * lineEndSize> joined{};
-    auto at = joined.bytes.begin();
-    bool first = true;
-    for (const std::string_view line : {std::string_view(lines, Sizes - 1)...}) {
-        if (!first) at = std::copy(Console::lineEnd.begin(), Console::lineEnd.end(), at);
-        first = false;
-        at = std::copy(line.begin(), line.end(), at);
-    }
-    return joined;
-}
-
 // The fixed texts of the morning report, which shows
 //     GOOD MORNING, ROACH.
 //     THERE ARE NOW <roachCount> ROACHES IN THE KITCHEN.
@@ -51,10 +25,21 @@ consteval auto joinLines(const char (&... lines)[Sizes]) {
 //     YOU HAVE MADE <trips> TRIPS FOR FOOD
 //     (an empty line)
 //     YOU ARE NOW <the place's name>
-constexpr auto morningOpening = joinLines("GOOD MORNING, ROACH.", "THERE ARE NOW");
-constexpr auto afterRoaches = joinLines(" ROACHES IN THE KITCHEN.", "YOUR HUNGER LEVEL IS");
-constexpr auto afterHunger = joinLines("", "YOU HAVE MADE");
-constexpr auto afterTrips = joinLines(" TRIPS FOR FOOD", "", "YOU ARE NOW ");
+// Fixed lines that follow one another are one text, joined by their line ends (CR LF):
+// every text printed is a call of its own.
+constexpr std::string_view morningOpening =
+    "GOOD MORNING, ROACH.\r\n"
+    "THERE ARE NOW";
+constexpr std::string_view afterRoaches =
+    " ROACHES IN THE KITCHEN.\r\n"
+    "YOUR HUNGER LEVEL IS";
+constexpr std::string_view afterHunger =
+    "\r\n"
+    "YOU HAVE MADE";
+constexpr std::string_view afterTrips =
+    " TRIPS FOR FOOD\r\n"
+    "\r\n"
+    "YOU ARE NOW ";
 
 class Day {
 public:

@@ -2,8 +2,6 @@
 
 #include <array>
 
-#include "console/Terminal.hpp"
-
 namespace roachlife {
 
 namespace {
@@ -33,7 +31,16 @@ void reportEndOfLife(Console& console, const LifeState& life) {
     console.printText("WOULD YOU LIKE TO PLAY AGAIN? Y/N", true);
 }
 
+ContentTables loadedContent() {
+    ContentStream content;
+    content.rewind();
+    return loadContentTables(content);
+}
+
 }  // namespace
+
+Game::Game(Terminal& terminal, GameRandom dice)
+    : console(terminal), answers(terminal, console), random(dice), tables(loadedContent()) {}
 
 std::string_view ratingFor(float trips) {
     for (const RatingBand& band : ratingBands) {
@@ -51,20 +58,6 @@ void playLives(Game& game) {
     } while (isYes(game.answers.askAnswer()));
     game.console.printText("BYE-BYE ROACH!", true);
     game.console.flush();
-}
-
-void runGame() {
-    ContentStream content;
-    content.rewind();
-    GameRandom random;
-    random.seedFromClock();
-    const ContentTables tables = loadContentTables(content);
-
-    Terminal& terminal = systemTerminal();
-    Console console(terminal);
-    AnswerReader answers(terminal, console);
-    Game game{console, answers, random, tables};
-    playLives(game);
 }
 
 }  // namespace roachlife

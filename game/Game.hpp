@@ -12,10 +12,8 @@ inline constexpr LifeState newLife{2, 10, 0, 9};
 // The rating word of a life that lasted this many trips.
 std::string_view ratingFor(float trips);
 
-// Plays lives, each closed by its report, until the player declines another one.
+// Plays lives, each closed by its report, until the player declines another one, and
+// sends the last of the output.
 void playLives(Game& game);
-
-// The whole program: start-up, then lives until the player declines another.
-void runGame();
 
 }  // namespace roachlife

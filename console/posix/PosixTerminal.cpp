@@ -211,7 +211,7 @@ public:
 
     bool outputIsScreen() override { return isatty(STDOUT_FILENO) == 1; }
 
-    int screenWidth() override {
+    int readScreenWidth() override {
         if (widthStale) {
             widthStale = 0;
             width_ = readWidth();

@@ -36,7 +36,7 @@ constexpr int waitEnded = -2;
 class WebTerminal final : public AnsiTerminal {
 public:
     bool outputIsScreen() override { return page_; }
-    int screenWidth() override { return roachlife_web_width(); }
+    int readScreenWidth() override { return roachlife_web_width(); }
     bool outputLost() override { return outputLost_; }
 
     void beep() override {

@@ -175,7 +175,7 @@ public:
     // unless the buffer is wider and the window scrolls sideways; the column count of
     // the buffer is the one the cursor follows. Reading it is cheap, so it is read at
     // every call and a resize never leaves a stale width behind.
-    int screenWidth() override {
+    int readScreenWidth() override {
         CONSOLE_SCREEN_BUFFER_INFO info;
         for (const HANDLE handle : {output_, GetStdHandle(STD_ERROR_HANDLE)}) {
             if (screenInfo(handle, info) && info.dwSize.X > 0) return info.dwSize.X;

@@ -5,6 +5,10 @@ After each the game paints its screen again from its own state, whatever tmux ma
 the old rows: the day's text re-wrapped at the new width, then the prompt and the line
 exactly once, nothing below, and the cursor on the cell of the line's position. Every
 row and the cursor are checked after every step, and the answer taken at the end.
+
+A line exactly as long as the window is wide and its line end are one row, as every
+terminal shows them: on the first paint, in every repaint, and for a typed line once it
+is finished.
 """
 
 import os
@@ -16,9 +20,31 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import TerminalGame, TmuxTerminal, answer_rows, game_pid  # noqa: E402
-from texts import ATE_PREFIXES  # noqa: E402
+from texts import ATE_PREFIXES, FIRST_DAY_LINES  # noqa: E402
 
 CLEAR = b"\x1b[2J"  # every repaint starts with it
+
+
+def screen_rows(lines, line, position, width):
+    """The rows that the game's finished lines, then the prompt with line typed after
+    it, fill at width, and the cell (column, row) of position in that line. Each line
+    starts a row; a finished line that exactly fills its last row ends there, as a
+    terminal shows a full row and a line end. The typed line keeps the editor's rule:
+    when it fills its last row, the cursor stands on the row after it."""
+    rows = [text[at:at + width].rstrip() for text in lines
+            for at in range(0, max(len(text), 1), width)]
+    answer, (column, row) = answer_rows((), line, position, width)
+    return rows + answer, (column, len(rows) + row)
+
+
+def expect_rows(term, rows, cursor):
+    """Waits until the pane shows exactly rows, and nothing below, with the cursor at
+    cursor (column, row)."""
+    wanted = tuple(rows + [""] * (term.height - len(rows)))
+    return term.wait_for(
+        lambda s: s.rows == wanted and s.cursor == cursor,
+        what="at width %d these rows, the cursor at column %d, row %d:\n%s"
+        % (term.width, *cursor, "\n".join("%2d|%s" % r for r in enumerate(rows))))
 
 
 def stop_resize_and_fg(term, width):
@@ -48,13 +74,7 @@ class AskTestCase(unittest.TestCase):
     def expect(self, line, position):
         """Waits until every row shows the day's text and then the prompt and line,
         wrapped at the window's width, and the cursor stands on the cell of position."""
-        width = self.term.width
-        rows, cursor = answer_rows(self.day, line, position, width)
-        wanted = tuple(rows + [""] * (self.term.height - len(rows)))
-        self.term.wait_for(
-            lambda s: s.rows == wanted and s.cursor == cursor,
-            what="at width %d these rows, the cursor at column %d, row %d:\n%s"
-            % (width, *cursor, "\n".join("%2d|%s" % r for r in enumerate(rows))))
+        expect_rows(self.term, *screen_rows(self.day, line, position, self.term.width))
 
     def resize(self, width):
         """Resizes the window and waits until the game has begun to paint it again."""
@@ -119,6 +139,23 @@ class ResizeTest(AskTestCase):
         self.finish_with_yes()
 
 
+    def test_a_typed_line_that_fills_its_row_is_followed_by_the_next_line(self):
+        self.resize(41)  # the food question's length
+        self.expect("", 0)
+        line = "Y," + "x" * 37  # with the prompt, 41 cells: the cursor on the row below
+        self.term.send_text(line)
+        self.expect(line, len(line))
+        self.game.answer()
+        _, first_paint = self.game.next_ask(kinds=("pause", "replay"))
+        answer_row = first_paint.rows.index("? " + line)
+        self.assertTrue(first_paint.rows[answer_row + 1].startswith(ATE_PREFIXES),
+                        "expected the meal or the encounter right below the answer:\n"
+                        + first_paint.dump())
+        for width in (80, 41):
+            self.resize(width)
+        expect_rows(self.term, list(first_paint.rows), first_paint.cursor)
+
+
 class ContinueTest(AskTestCase):
     def test_a_continue_without_a_stop_paints_the_screen_again(self):
         line = "Y," + "c" * 198  # three rows and a bit
@@ -146,10 +183,26 @@ class ContinueTest(AskTestCase):
         self.finish_with_yes()
 
 
+class FullRowTest(unittest.TestCase):
+    def test_a_line_as_long_as_the_width_is_one_row(self):
+        # At 30 columns "YOU HAVE MADE 0 TRIPS FOR FOOD" is followed by the one empty
+        # line of the report, not by two empty rows; each width is a line's length.
+        with TmuxTerminal(width=30) as term:
+            TerminalGame(term, record=True)
+            expect_rows(term, *screen_rows(FIRST_DAY_LINES, "", 0, 30))
+            for width in (39, 20, 43, 24, 28, 23, 30):
+                with self.subTest(width=width):
+                    clears = term.recorded().count(CLEAR)
+                    term.resize(width)
+                    term.wait_until(lambda: term.recorded().count(CLEAR) > clears,
+                                    "the game to paint its screen again at %d columns" % width)
+                    expect_rows(term, *screen_rows(FIRST_DAY_LINES, "", 0, width))
+
+
 class StreamInputTest(unittest.TestCase):
     def test_the_width_is_followed_while_the_answers_come_from_a_stream(self):
-        # Without the new width the console would take "GOOD MORNING, ROACH." for a
-        # full row of the old one and put an empty row after it.
+        # Without the new width the console would take "YOUR HUNGER LEVEL IS" for a
+        # full row of the old one and show the hunger on the row below it.
         for name, resize in (("a resize", lambda term: term.resize(80)),
                              ("a resize while stopped", lambda term: stop_resize_and_fg(term, 80))):
             with self.subTest(name), TmuxTerminal(width=20) as term:
@@ -157,13 +210,17 @@ class StreamInputTest(unittest.TestCase):
                 game = TerminalGame(term, args="<answers")
                 answers = os.open(term.path("answers"), os.O_WRONLY)
                 try:
-                    term.wait_for(lambda s: s.rows[:2] == ("GOOD MORNING, ROACH.", "")
+                    term.wait_for(lambda s: s.rows[:4] == ("GOOD MORNING, ROACH.",
+                                                           "THERE ARE NOW 2 ROAC",
+                                                           "HES IN THE KITCHEN.",
+                                                           "YOUR HUNGER LEVEL IS")
                                   and "PRESS RETURN TO" in s.text, what="the first day at 20")
                     resize(term)
                     os.write(answers, b"\n")
                     screen = term.wait_for("THERE ARE NOW 4 ROACHES", what="the second day")
-                    self.assertEqual(screen.rows[:2], ("GOOD MORNING, ROACH.",
-                                                       "THERE ARE NOW 4 ROACHES IN THE KITCHEN."),
+                    self.assertEqual(screen.rows[:3], ("GOOD MORNING, ROACH.",
+                                                       "THERE ARE NOW 4 ROACHES IN THE KITCHEN.",
+                                                       "YOUR HUNGER LEVEL IS 11"),
                                      screen.dump())
                 finally:
                     os.close(answers)

@@ -25,7 +25,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import DEFAULT_TIMEOUT, POLL_INTERVAL, answer_rows, game_binary, rows_at  # noqa: E402
+from harness import DEFAULT_TIMEOUT, POLL_INTERVAL, game_binary, rows_at  # noqa: E402
+from test_terminal_resize import screen_rows  # noqa: E402
 from texts import FIRST_DAY_LINES, GOOD_MORNING, roaches_line  # noqa: E402
 
 TOOLS = ("Xvfb", "xterm", "xdotool", "import")
@@ -198,7 +199,7 @@ class XtermTest(unittest.TestCase):
     def expect(self, line, position, what):
         """The first day, the prompt and line at the window's width, the cursor on the
         cell of position."""
-        rows, cursor = answer_rows(FIRST_DAY_LINES, line, position, self.xterm.columns)
+        rows, cursor = screen_rows(FIRST_DAY_LINES, line, position, self.xterm.columns)
         self.xterm.wait_for(rows, cursor, what)
 
     def test_the_first_screen(self):
@@ -237,6 +238,21 @@ class XtermTest(unittest.TestCase):
         self.expect("", 0, "Esc clearing the line")
         self.xterm.type("Y")
         self.expect("Y", 1, "Y typed after Esc")
+
+
+@unittest.skipIf(MISSING and not os.environ.get("CI"),
+                 "not installed: %s" % ", ".join(MISSING))
+class FullRowTest(unittest.TestCase):
+    def test_a_line_as_long_as_the_width_is_one_row(self):
+        # At 30 columns "YOU HAVE MADE 0 TRIPS FOR FOOD" is followed by the one empty
+        # line of the report, not by two empty rows; each width is a line's length.
+        xterm = Xterm(columns=30)
+        self.addCleanup(xterm.close)
+        for columns in (30, 39, 43, 20):
+            if columns != xterm.columns:
+                xterm.resize(columns)
+            rows, cursor = screen_rows(FIRST_DAY_LINES, "", 0, columns)
+            xterm.wait_for(rows, cursor, "the first day, its lines as long as the width")
 
 
 if __name__ == "__main__":

@@ -30,7 +30,7 @@ public:
     bool keysTaken = false;
 
     bool outputIsScreen() override { return screen; }
-    int screenWidth() override { return width; }
+    int readScreenWidth() override { return width; }
     bool outputLost() override { return lost; }
     void clearScreen() override { write("[clear]"); }
     void moveCursor(int rows, int column) override {

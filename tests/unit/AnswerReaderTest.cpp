@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "console/AnswerReader.hpp"
+#include "tests/support/CellTerminal.hpp"
 #include "tests/support/FakeTerminal.hpp"
 
 namespace roachlife {
@@ -87,12 +91,16 @@ TEST(AskAnswer, TheSourceIsDecidedAtEveryAsk) {
     EXPECT_EQ(asking.shown(), "? A\r\n");
 }
 
+// Also when the console ends before Return: the line as it stands is the answer.
 TEST(AskAnswer, WithoutAScreenTheFinishedLineIsWrittenOnce) {
     Asking asking(false, true);
     asking.terminal.type("YX");
     asking.terminal.keys.insert(asking.terminal.keys.end(), {keyBackspace, keyLeft, 'N', keyEnter});
     EXPECT_EQ(asking.ask(), "NY");
-    EXPECT_EQ(asking.shown(), "? NY\r\n");
+    asking.terminal.type("AB\xe9");
+    EXPECT_EQ(asking.ask(), "AB\xe9");
+    EXPECT_EQ(asking.ask(), "");
+    EXPECT_EQ(asking.shown(), "? NY\r\n? AB\xe9\r\n? \r\n");
 }
 
 TEST(AskAnswer, AConsoleThatEndsEndsEveryAsk) {
@@ -141,15 +149,19 @@ TEST(AskAnswer, OutputFoundLostWhenTheAskFlushesIsNoticedBeforeAnyKey) {
 }
 
 TEST(AskAnswer, ARepaintShowsTheLinesOfEarlierAsks) {
-    Asking asking(true, true);
-    asking.terminal.type("Y\xe9\r");
-    EXPECT_EQ(asking.ask(), "Y\xe9");
-    asking.console.printText("NEXT", true);
-    asking.terminal.type("N");
-    asking.terminal.keys.insert(asking.terminal.keys.end(), {keyResized, keyEnter});
-    EXPECT_EQ(asking.ask(), "N");
-    const std::string& shown = asking.shown();
-    EXPECT_EQ(shown.substr(shown.rfind("[clear]")), "[clear]? Y?\r\nNEXT\r\n? N\r\n");
+    fakes::CellTerminal terminal(80);
+    terminal.consoleInput = true;
+    Console console(terminal);
+    AnswerReader reader(terminal, console);
+    terminal.type("Y\xe9\r");
+    EXPECT_EQ(reader.askAnswer(), "Y\xe9");
+    console.printText("NEXT", true);
+    terminal.type("N");
+    terminal.keys.insert(terminal.keys.end(), {keyResized, keyEnter});
+    terminal.resizes = {3};
+    EXPECT_EQ(reader.askAnswer(), "N");
+    console.flush();
+    EXPECT_EQ(terminal.rows(), (std::vector<std::string>{"? Y", "?", "NEX", "T", "? N"}));
 }
 
 }  // namespace

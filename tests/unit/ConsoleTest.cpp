@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/Console.hpp"
+#include "tests/support/CellTerminal.hpp"
 #include "tests/support/FakeTerminal.hpp"
 
 namespace roachlife {
 namespace {
 
+using fakes::CellTerminal;
 using fakes::FakeTerminal;
 
 TEST(Console, StreamGetsTheBytesAsTheyAreWithCrLf) {
@@ -39,37 +42,67 @@ TEST(Console, OutputWaitsForAFlush) {
     EXPECT_EQ(terminal.output, "GOOD MORNING, ROACH.\r\n");
 }
 
-TEST(Console, ModeIsSettledOnFirstUse) {
+TEST(Console, BeepSendsWhatWasWrittenFirst) {
     FakeTerminal terminal;
-    terminal.screen = true;
     Console console(terminal);
-    console.clearScreen();
-    terminal.screen = false;
-    EXPECT_EQ(console.mode(), ScreenMode::console);
-    console.clearScreen();
-    console.flush();
-    EXPECT_EQ(terminal.output, "[clear][clear]");
+    console.printText("? ", false);
+    console.beep();
+    EXPECT_EQ(terminal.output, "? ");
+    EXPECT_EQ(terminal.beeps, 1);
 }
 
-TEST(Console, OnAScreenAFullRowPutsTheCursorOnTheNextRow) {
-    FakeTerminal terminal;
-    terminal.screen = true;
-    terminal.width = 10;
-    Console console(terminal);
-    console.printText("0123456789", false);  // exactly one row
-    console.printText("01234", false);
-    console.printText("56789ABCDEFGHIJ", false);  // ends exactly at a row's end again
-    console.printText("XY", true);
-    console.moveCursor(-1, 3);
-    console.printText("3456789", false);  // from column 3 to the row's end
-    console.flush();
-    EXPECT_EQ(terminal.output,
-              "0123456789[full]0123456789ABCDEFGHIJ[full]XY\r\n[move -1,3]3456789[full]");
+struct Print {
+    std::string_view text;
+    bool endsLine;
+};
+
+// On a screen each line starts a row and wraps at the width; a line that fills its row
+// exactly and its line end are one row, as every terminal shows a line of its width.
+TEST(Console, OnAScreenTheRowsAreTheLinesWrappedAtTheWidth) {
+    struct Case {
+        const char* name;
+        int width;
+        std::vector<Print> prints;
+        std::vector<std::string> rows;
+        int row;  // the cursor's
+        int col;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a number between texts", 80,
+         {{"THERE ARE NOW", false}, {" 65536", false}, {" ROACHES IN THE KITCHEN.", true}},
+         {"THERE ARE NOW 65536 ROACHES IN THE KITCHEN."}, 1, 0},
+        {"texts without a line end join", 10, {{"AB", false}, {"", false}, {"CD", false}},
+         {"ABCD"}, 0, 4},
+        {"a full row, then a line end", 30,
+         {{"YOU HAVE MADE", false}, {" 0", false}, {" TRIPS FOR FOOD", true}, {"", true},
+          {"YOU ARE NOW INSIDE WALL", true}},
+         {"YOU HAVE MADE 0 TRIPS FOR FOOD", "", "YOU ARE NOW INSIDE WALL"}, 3, 0},
+        {"a full row, then more of the line", 10, {{"0123456789", false}, {"AB", true}},
+         {"0123456789", "AB"}, 2, 0},
+        {"a piece that ends a second row", 10, {{"01234", false}, {"56789ABCDEFGHIJ", true}, {"X", false}},
+         {"0123456789", "ABCDEFGHIJ", "X"}, 2, 1},
+        {"a full row with the cursor on", 10, {{"0123456789", false}}, {"0123456789"}, 1, 0},
+        {"lines joined in one text", 10, {{"0123456789\r\n\r\nAB\r\nCD", false}},
+         {"0123456789", "", "AB", "CD"}, 3, 2},
+        {"a width of one", 1, {{"AB", true}, {"", true}, {"C", true}}, {"A", "B", "", "C"}, 4, 0},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CellTerminal terminal(c.width);
+        Console console(terminal);
+        for (const Print& print : c.prints) console.printText(print.text, print.endsLine);
+        console.flush();
+        EXPECT_EQ(terminal.rows(), c.rows);
+        EXPECT_EQ(terminal.row, c.row);
+        EXPECT_EQ(terminal.col, c.col);
+    }
 }
 
-// A text that joins lines shows on a screen as its lines printed one by one would,
-// also where a piece fills a row or is empty, and leaves the cursor in the same column:
-// a row's worth of text printed after it finishes its row at the same byte.
+// A text that joins lines shows as its lines printed one by one would, also where a
+// piece fills a row or is empty, and leaves the cursor in the same cell: a row's worth
+// of text printed after it lands alike.
 TEST(Console, OnAScreenATextWithLineEndsIsItsLinesOneByOne) {
     struct Case {
         std::string_view joined;
@@ -85,12 +118,9 @@ TEST(Console, OnAScreenATextWithLineEndsIsItsLinesOneByOne) {
         {"ABCDEFGHIJKLMNO\r\n", false, {"ABCDEFGHIJKLMNO", ""}},
     };
     for (const Case& c : cases) {
-        FakeTerminal joinedTerminal;
-        FakeTerminal linesTerminal;
-        for (FakeTerminal* terminal : {&joinedTerminal, &linesTerminal}) {
-            terminal->screen = true;
-            terminal->width = 10;
-        }
+        SCOPED_TRACE(c.joined);
+        CellTerminal joinedTerminal(10);
+        CellTerminal linesTerminal(10);
         Console joined(joinedTerminal);
         Console lines(linesTerminal);
         joined.printText("123", false);
@@ -98,67 +128,90 @@ TEST(Console, OnAScreenATextWithLineEndsIsItsLinesOneByOne) {
         joined.printText(c.joined, c.endsLine);
         for (std::size_t i = 0; i < c.lines.size(); ++i)
             lines.printText(c.lines[i], i + 1 < c.lines.size());
-        for (Console* console : {&joined, &lines}) console->printText("ABCDEFGHIJ", false);
-        joined.flush();
-        lines.flush();
-        EXPECT_EQ(joinedTerminal.output, linesTerminal.output) << c.joined;
+        for (Console* console : {&joined, &lines}) {
+            console->printText("ABCDEFGHIJ", false);
+            console->flush();
+        }
+        EXPECT_EQ(joinedTerminal.rows(), linesTerminal.rows());
+        EXPECT_EQ(joinedTerminal.row, linesTerminal.row);
+        EXPECT_EQ(joinedTerminal.col, linesTerminal.col);
     }
 }
 
-TEST(Console, StreamIgnoresWhatNeedsAScreen) {
-    FakeTerminal terminal;
+// The column the line editor moves the cursor to is where the console counts on from:
+// a text from there to the row's end fills the row, and the cursor goes on below.
+TEST(Console, AfterAMoveATextThatFillsTheRowFinishesIt) {
+    CellTerminal terminal(10);
     Console console(terminal);
-    console.moveCursor(-1, 3);
-    console.eraseBelow();
-    console.printText(std::string(80, 'X'), false);
+    console.printText("0123456789XY", true);
+    console.editorScreen().moveCursor(-1, 3);
+    console.editorScreen().write("3456789");
     console.flush();
-    EXPECT_EQ(terminal.output, std::string(80, 'X'));
+    EXPECT_EQ(terminal.rows(), (std::vector<std::string>{"0123456789", "XY 3456789"}));
+    EXPECT_EQ(terminal.row, 2);
+    EXPECT_EQ(terminal.col, 0);
 }
 
-TEST(Console, BeepSendsWhatWasWrittenFirst) {
-    FakeTerminal terminal;
-    Console console(terminal);
-    console.printText("? ", false);
-    console.beep();
-    EXPECT_EQ(terminal.output, "? ");
-    EXPECT_EQ(terminal.beeps, 1);
+// A repaint writes again what was printed since the last clear, at the width the window
+// has now, so that it shows what the first paint would have shown at that width. The
+// first day's lines exactly fill a row at some of these widths.
+TEST(Console, ARepaintShowsWhatAFirstPaintAtTheNewWidthShows) {
+    const std::vector<std::string> day = {"GOOD MORNING, ROACH.",
+                                          "THERE ARE NOW 2 ROACHES IN THE KITCHEN.",
+                                          "YOUR HUNGER LEVEL IS 10",
+                                          "YOU HAVE MADE 0 TRIPS FOR FOOD",
+                                          "",
+                                          "YOU ARE NOW INSIDE WALL",
+                                          "THERE'S NOTHING TO EAT HERE.",
+                                          "YOU CRAWL ON, ENDLESSLY SEARCHING FOR FOOD.",
+                                          "PRESS RETURN TO CONTINUE"};
+    for (const int width : {20, 23, 24, 28, 30, 39, 43, 80, 1}) {
+        SCOPED_TRACE(width);
+        const fakes::ExpectedScreen expected = fakes::expectedScreen(day, "? ", 2, width);
+        CellTerminal firstPaint(width);
+        CellTerminal repainted(80);
+        for (CellTerminal* terminal : {&firstPaint, &repainted}) {
+            Console console(*terminal);
+            console.printText("YESTERDAY", true);
+            console.clearScreen();
+            for (const std::string& line : day) console.printText(line, true);
+            console.printText("? ", false);
+            if (terminal == &repainted) {
+                terminal->resize(width);
+                terminal->scramble();
+                console.editorScreen().repaint();
+            }
+            console.flush();
+            EXPECT_EQ(terminal->rows(), expected.rows);
+            EXPECT_EQ(terminal->row, expected.row);
+            EXPECT_EQ(terminal->col, expected.col);
+        }
+    }
 }
 
-// What a repaint writes is what was printed since the last clear, at today's width: the
-// editor's own drawing is not kept, only the lines it finished.
-TEST(Console, ARepaintWritesAgainWhatWasPrintedSinceTheLastClear) {
-    FakeTerminal terminal;
-    terminal.screen = true;
-    terminal.width = 10;
+// What the line editor draws is not kept for a repaint, only the line it hands over
+// when it is finished.
+TEST(Console, ARepaintShowsTheFinishedLineNotTheDrawing) {
+    CellTerminal terminal(10);
     Console console(terminal);
-    console.printText("YESTERDAY", true);
-    console.clearScreen();
-    console.printText("0123456789", true);
+    EditorScreen& screen = console.editorScreen();
     console.printText("YOU SEE", false);
     console.printNumber(12, true);
     console.printText("? ", false);
-    console.write("TYPED");
-    console.moveCursor(0, 2);
-    console.keep("Y");
+    screen.write("TYPED");
+    screen.moveCursor(0, 3);
+    screen.eraseBelow();
+    screen.write("Y");
+    screen.keep("Y");
     console.endLine();
     console.printText("? ", false);
+    terminal.resize(5);
+    screen.repaint();
+    console.printText("ABC", false);  // the cursor stands after the prompt
     console.flush();
-    terminal.output.clear();
-    terminal.width = 5;
-    console.repaint();
-    console.printText("ABC", false);  // the cursor stands in column 2, after the prompt
-    console.flush();
-    EXPECT_EQ(terminal.output, "[clear]0123456789[full]\r\nYOU SEE 12[full]\r\n? Y\r\n? ABC[full]");
-}
-
-TEST(Console, OnAStreamNothingIsKeptOrRepainted) {
-    FakeTerminal terminal;
-    Console console(terminal);
-    console.printText("ONE", true);
-    console.keep("Y");
-    console.repaint();
-    console.flush();
-    EXPECT_EQ(terminal.output, "ONE\r\n");
+    EXPECT_EQ(terminal.rows(), (std::vector<std::string>{"YOU S", "EE 12", "? Y", "? ABC"}));
+    EXPECT_EQ(terminal.row, 4);
+    EXPECT_EQ(terminal.col, 0);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ void play(const DayCase& c, const std::string& placeName) {
     EXPECT_EQ(life.trips, c.evening.trips);
     EXPECT_EQ(life.place, c.evening.place);
     // No draw more, none fewer.
-    EXPECT_EQ(scripted.random.state(), stateAfter(start, static_cast<int>(c.draws.size())));
+    EXPECT_EQ(scripted.game.random.state(), stateAfter(start, static_cast<int>(c.draws.size())));
 }
 
 // Place 1 is BEHIND REFRIGERATOR (danger 2); food 1 CAKE (5), 2 OLD BANANA (3), 6 SOAP (0);
@@ -154,7 +154,7 @@ TEST(PlayDay, TheFirstDayIsAlwaysTheSame) {
         LifeState life{2, 10, 0, 9};
         EXPECT_EQ(playDay(scripted.game, life), DayOutcome::livesOn);
         EXPECT_EQ(scripted.transcript(), firstDay);
-        EXPECT_EQ(scripted.random.state(), stateAfter(state, 1));
+        EXPECT_EQ(scripted.game.random.state(), stateAfter(state, 1));
         EXPECT_EQ(life.roachCount, 4);
         EXPECT_EQ(life.hunger, 11);
         EXPECT_EQ(life.trips, 1);

@@ -44,25 +44,17 @@ inline std::uint32_t stateAfter(std::uint32_t state, int steps) {
 // A game on a stream: scripted answers in, the transcript out, dice from a given state.
 struct ScriptedGame {
     explicit ScriptedGame(std::string script, std::uint32_t state = GameRandom::initialState)
-        : random(state) {
+        : game(terminal, GameRandom(state)) {
         terminal.input = std::move(script);
     }
 
     std::string transcript() {
-        console.flush();
+        game.console.flush();
         return terminal.output;
     }
 
     FakeTerminal terminal;
-    Console console{terminal};
-    AnswerReader answers{terminal, console};
-    GameRandom random;
-    ContentTables tables = [] {
-        ContentStream stream;
-        stream.rewind();
-        return loadContentTables(stream);
-    }();
-    Game game{console, answers, random, tables};
+    Game game;
 };
 
 }  // namespace roachlife::fakes

@@ -42,7 +42,7 @@ std::string repeated(const std::string& text, int times) {
 // meals that ends in hunger after the answers run out, then the farewell.
 TEST(PlayLives, AWholeRunFromAKnownStateGivesItsTranscript) {
     ScriptedGame scripted(repeated("Y\n", 24));
-    scripted.random.seedFrom(1000.0);
+    scripted.game.random.seedFrom(1000.0);
     playLives(scripted.game);
     EXPECT_EQ(scripted.transcript(), readFixture("two-lives.transcript"));
 }
@@ -86,7 +86,7 @@ TEST(PlayLives, OnlyExactlyYPlaysAgain) {
 
 TEST(PlayLives, ANewLifeStartsAfreshWithTheDiceRunningOn) {
     ScriptedGame scripted("");
-    scripted.random.seedFrom(1000.0);
+    scripted.game.random.seedFrom(1000.0);
     answerReplayWith(scripted, "Y");
     playLives(scripted.game);
     const std::string transcript = scripted.transcript();

@@ -1,49 +1,37 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "ScreenModel.hpp"
 #include "console/LineEditor.hpp"
+#include "console/ScreenOutput.hpp"
+#include "tests/support/CellTerminal.hpp"
 
 namespace roachlife {
 namespace {
 
-using fakes::ScreenModel;
+using fakes::CellTerminal;
 
 constexpr std::string_view prompt = "? ";
 
-constexpr int screenRows = 120;  // tall enough for a day at a width of 1
-
-// What a screen `width` columns wide shows of these lines, each written from the start
-// of a row: a line fills as many rows as it needs, and one that ends exactly at a row's
-// end leaves the cursor, and the next line, on the row after it.
-std::vector<std::string> rowsOf(const std::vector<std::string>& lines, std::size_t width) {
-    std::vector<std::string> rows;
-    for (const std::string& line : lines) {
-        for (std::size_t at = 0; at <= line.size(); at += width)
-            rows.push_back(line.substr(at, width));
-    }
-    return rows;
-}
-
+// The editor on the console's own screen output, over a window of cells.
 struct Session {
     // The day's lines are printed before the prompt, as the game prints them.
     explicit Session(int width, std::vector<std::string> dayLines = {})
-        : screen(width, screenRows), day(std::move(dayLines)) {
-        for (const std::string& line : day) {
-            screen.print(line);
-            screen.endLine();
-        }
-        screen.print(prompt);
+        : terminal(width), day(std::move(dayLines)) {
+        for (const std::string& line : day) screen.printText(line, true);
+        screen.printText(prompt, false);
         editor.emplace(screen, prompt);
     }
 
     // Feeds keys; true if one of them finished the line.
     bool press(const std::vector<Key>& keys) {
-        return std::any_of(keys.begin(), keys.end(),
-                           [this](Key key) { return editor->handle(key); });
+        const bool finished =
+            std::any_of(keys.begin(), keys.end(), [this](Key key) { return editor->handle(key); });
+        terminal.flush();
+        return finished;
     }
     bool type(std::string_view text) {
         std::vector<Key> keys;
@@ -51,7 +39,7 @@ struct Session {
         return press(keys);
     }
     void resize(int width) {
-        screen.resize(width);
+        terminal.resize(width);
         press({keyResized});
     }
 
@@ -61,23 +49,16 @@ struct Session {
     void expectShown(std::size_t cursorIndex) {
         std::string shown(prompt);
         for (const char c : editor->line()) shown += static_cast<unsigned char>(c) < 127 ? c : '?';
-        std::vector<std::string> lines = day;
-        lines.push_back(shown);
-        const auto w = static_cast<std::size_t>(screen.width());
-        const std::vector<std::string> rows = rowsOf(lines, w);
-        for (std::size_t r = 0; r < static_cast<std::size_t>(screenRows); ++r) {
-            const std::string expected = r < rows.size() ? rows[r] : "";
-            EXPECT_EQ(screen.text(static_cast<int>(r)),
-                      expected.substr(0, expected.find_last_not_of(' ') + 1))
-                << "row " << r << " at width " << w;
-        }
-        const std::size_t cell = prompt.size() + cursorIndex;
-        const std::size_t lineTop = rows.size() - (shown.size() / w + 1);
-        EXPECT_EQ(screen.row, static_cast<int>(lineTop + cell / w)) << "at width " << w;
-        EXPECT_EQ(screen.col, static_cast<int>(cell % w)) << "at width " << w;
+        const fakes::ExpectedScreen expected =
+            fakes::expectedScreen(day, shown, prompt.size() + cursorIndex, terminal.width);
+        EXPECT_EQ(terminal.rows(), expected.rows) << "at width " << terminal.width;
+        EXPECT_EQ(terminal.row, expected.row) << "at width " << terminal.width;
+        EXPECT_EQ(terminal.col, expected.col) << "at width " << terminal.width;
+        EXPECT_EQ(terminal.strayMoves, 0);
     }
 
-    ScreenModel screen;
+    CellTerminal terminal;
+    ScreenOutput screen{terminal};
     std::vector<std::string> day;
     std::optional<LineEditor> editor;
 };
@@ -135,7 +116,7 @@ TEST(LineEditor, KeysLeaveTheLineAndTheScreenAsTheyShould) {
         EXPECT_EQ(session.editor->line(), c.line);
         EXPECT_EQ(session.editor->position(), c.position);
         session.expectShown(c.position);
-        EXPECT_EQ(session.screen.beeps, 0);
+        EXPECT_EQ(session.terminal.beeps, 0);
     }
 }
 
@@ -143,7 +124,7 @@ TEST(LineEditor, DeleteAtTheEndBeepsAndChangesNothing) {
     Session session(80);
     session.type("AB");
     session.press({keyDelete});
-    EXPECT_EQ(session.screen.beeps, 1);
+    EXPECT_EQ(session.terminal.beeps, 1);
     EXPECT_EQ(session.editor->line(), "AB");
     session.expectShown(2);
 }
@@ -214,32 +195,38 @@ TEST(LineEditor, AContinuePaintsTheScreenAgain) {
     Session session(10, {"PRESS RETURN TO CONTINUE"});
     session.type(std::string(25, 'A'));
     session.press({keyLeft});
-    session.screen.write("[1]+ Stopped  roachlife");  // the shell writes, then the game goes on
-    session.screen.moveCursor(1, 0);
+    session.terminal.send("\r\n[1]+  Stopped  roachlife\r\n$ fg\r\n");  // then the game goes on
     session.press({keyResumed});
     session.expectShown(24);
     EXPECT_EQ(session.editor->position(), 24U);
 }
 
-// The line finished at an ask is shown again by later repaints, as it was shown.
+// The line finished at an ask is shown again by later repaints, as it was shown, and
+// like any line: one that fills its last row and its line end are one row, on the first
+// paint and after a repaint.
 TEST(LineEditor, AFinishedLineIsPaintedAgainAfterItsPrompt) {
-    ScreenModel screen(20, screenRows);
-    screen.print(prompt);
+    CellTerminal terminal(4);
+    ScreenOutput screen(terminal);
+    screen.printText(prompt, false);
     LineEditor first(screen, prompt);
     for (const Key key : {Key{'Y'}, Key{0xe9}, Key{keyLeft}, Key{keyEnter}}) first.handle(key);
-    screen.endLine();
-    screen.print("NEXT");
-    screen.endLine();
-    screen.print(prompt);
+    screen.printText("", true);
+    screen.printText("NEXT", true);
+    screen.printText(prompt, false);
     LineEditor second(screen, prompt);
     second.handle('N');
-    screen.resize(3);
-    second.handle(keyResized);
-    const std::vector<std::string> rows = {"? Y", "?", "NEX", "T", "? N"};
-    for (std::size_t r = 0; r < rows.size(); ++r)
-        EXPECT_EQ(screen.text(static_cast<int>(r)), rows[r]);
-    EXPECT_EQ(screen.row, 5);  // "? N" fills its row
-    EXPECT_EQ(screen.col, 0);
+    const std::vector<std::string> atFour = {"? Y?", "NEXT", "? N"};
+    const std::vector<std::string> atThree = {"? Y", "?", "NEX", "T", "? N"};
+    for (const auto& [width, rows] : {std::pair{4, atFour}, {3, atThree}, {4, atFour}}) {
+        if (width != terminal.width) {
+            terminal.resize(width);
+            second.handle(keyResized);
+        }
+        terminal.flush();
+        EXPECT_EQ(terminal.rows(), rows) << "at width " << width;
+        EXPECT_EQ(terminal.row, static_cast<int>(rows.size()) - 1 + (width == 3 ? 1 : 0));
+        EXPECT_EQ(terminal.col, width == 3 ? 0 : 3);  // after "? N", which fills a row of 3
+    }
 }
 
 }  // namespace

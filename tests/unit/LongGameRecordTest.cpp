@@ -11,7 +11,10 @@
 // (one command line).
 // Only do that on a build whose output is known to be right; the committed record
 // was made by the build of the commit that added this test, before any change to the
-// text path, the queue or the field reading.
+// text path, the queue or the field reading. The two games on a screen 17 columns wide
+// were brought to the rule that a line filling its last row and its line end are one
+// row by hand: their reference output with every such line end taken out, and the
+// reads moved back with it, gives their lines.
 
 #include <gtest/gtest.h>
 
@@ -172,8 +175,12 @@ std::string describe(const Case& c) {
     return line.str();
 }
 
-// The line of the record for one game.
-std::string play(const Case& c) {
+struct Played {
+    std::string line;    // of the record
+    std::string output;  // everything the game wrote
+};
+
+Played play(const Case& c) {
     RecordingTerminal terminal;
     terminal.readChunk = c.readChunk;
     terminal.consoleInput = c.typed;
@@ -191,23 +198,23 @@ std::string play(const Case& c) {
             }
         }
     }
-    Console console(terminal);
-    AnswerReader answers(terminal, console);
-    GameRandom random(c.state);
-    ContentStream stream;
-    stream.rewind();
-    const ContentTables tables = loadContentTables(stream);
-    Game game{console, answers, random, tables};
+    Game game(terminal, GameRandom(c.state));
     playLives(game);
-    console.flush();
 
     Digest output;
     output.add(terminal.output);
     std::ostringstream line;
     line << describe(c) << " bytes=" << terminal.output.size() << " output=" << std::hex
          << output.value() << " reads=" << terminal.readPoints.value()
-         << " dice=" << random.state();
-    return line.str();
+         << " dice=" << game.random.state();
+    return {line.str(), terminal.output};
+}
+
+// Where the transcript of a game that differs is written, for a look at what changed.
+std::string writeTranscript(std::size_t game, const std::string& output) {
+    std::string path = ::testing::TempDir() + "long-game-" + std::to_string(game) + ".transcript";
+    std::ofstream(path, std::ios::binary) << output;
+    return path;
 }
 
 std::vector<std::string> readRecord() {
@@ -224,13 +231,21 @@ TEST(LongGames, EveryByteReadAndDrawAsTheReferenceBuildMadeThem) {
     if (const char* target = std::getenv("ROACHLIFE_WRITE_RECORD")) {
         std::ofstream file(target, std::ios::binary);
         file << "# Long games of a reference build; see tests/unit/LongGameRecordTest.cpp.\n";
-        for (const Case& c : all) file << play(c) << "\n";
+        for (const Case& c : all) file << play(c).line << "\n";
         GTEST_SKIP() << "record written to " << target;
     }
     const std::vector<std::string> record = readRecord();
     ASSERT_EQ(record.size(), all.size()) << "the record does not hold one line per game";
+    bool written = false;
     for (std::size_t i = 0; i < all.size(); ++i) {
-        EXPECT_EQ(play(all[i]), record[i]) << "game " << i << " differs from the reference";
+        const Played played = play(all[i]);
+        if (played.line == record[i]) continue;
+        ADD_FAILURE() << "game " << i << " differs from the reference:\n  played   " << played.line
+                      << "\n  recorded " << record[i]
+                      << (written
+                              ? ""
+                              : "\n  its transcript is in " + writeTranscript(i, played.output));
+        written = true;
     }
 }
 

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/EditorScreen.hpp"
+
+namespace roachlife {
+
+// Standard output a screen of cells. The console is its only writer, so it follows the
+// cursor's column, which the line editor needs to redraw a line that wraps, and keeps
+// what was printed since the last clear, so that the window can be painted again from
+// its own state when it changes. Every byte takes one cell: bytes from 127 up, which a
+// terminal that reads UTF-8 would draw in more or fewer cells, show as '?'.
+class ScreenOutput final : public EditorScreen {
+public:
+    using EditorScreen::EditorScreen;
+
+    void clearScreen() {
+        printed_.clear();
+        repaint();
+    }
+    void printText(std::string_view text, bool endsLine);
+
+    void write(std::string_view text) override { show(text); }
+    void moveCursor(int rows, int column) override;
+    void eraseBelow() override { terminal_.eraseBelow(); }
+    void repaint() override;
+    void keep(std::string_view line) override { printed_.append(line); }
+
+private:
+    // Shows a text that may hold line ends.
+    void show(std::string_view text);
+
+    int column_ = 0;  // the cursor's, from 0
+    // Something was shown since the cursor's line began: at column 0 the cursor then
+    // stands on the row after one that the line filled.
+    bool lineBegun_ = false;
+    // Every text and line end printed since the last clear, the lines finished at its
+    // asks among them.
+    std::string printed_;
+};
+
+}  // namespace roachlife
