@@ -1,8 +1,8 @@
-// decimalValue and formatNumber leave the rounding to the C library (strtod and
-// snprintf). These checks hold it, on every platform the tests are built for, to values
-// known without it: exact decimal values of doubles and floats worked out here digit
-// by digit, whole numbers as the processor converts them, and literals as the compiler
-// read them.
+// decimalValue and formatNumber leave the rounding to the platform's libraries (strtod,
+// or from_chars where strtod is wrong, and snprintf). These checks hold them, on every
+// platform the tests are built for, to values known without them: exact decimal values
+// of doubles and floats worked out here digit by digit, whole numbers as the processor
+// converts them, and literals as the compiler read them.
 
 #include <gtest/gtest.h>
 
@@ -155,7 +155,8 @@ TEST(DecimalCrossCheck, ShortNumbersAsTheProcessorRoundsThem) {
     double powersOfTen[23] = {1.0};
     for (int k = 1; k < 23; ++k) powersOfTen[k] = powersOfTen[k - 1] * 10.0;
     for (int i = 0; i < 20'000; ++i) {
-        const std::uint64_t whole = pick() >> (pick() % 64);
+        const auto shift = pick() % 64;
+        const std::uint64_t whole = pick() >> shift;
         ASSERT_NO_FATAL_FAILURE(expectValue(std::to_string(whole), static_cast<double>(whole)));
         ASSERT_NO_FATAL_FAILURE(
             expectValue("+" + std::to_string(whole), static_cast<double>(whole)));
