@@ -1,6 +1,7 @@
 // decimalValue over arbitrary texts: it never fails, and simple rewrites of a text that
 // cannot change its number do not.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (c == 'd') c = 'e';
         }
         FUZZ_CHECK(same(decimalValue(withE), value));
+    }
+
+    // Only the bytes of a decimal number count: cutting the text at the first byte that
+    // none holds changes nothing (hexadecimal, INF and NAN are no numbers here, nor are
+    // blanks other than spaces).
+    const std::size_t start = std::min(text.find_first_not_of(' '), size);
+    if (start == size || text[start] != '&') {
+        const std::size_t cut = text.find_first_not_of("0123456789+-.EeDd", start);
+        FUZZ_CHECK(same(decimalValue(text.substr(0, cut)), value));
     }
 
     // The base letters of the &H, &O and &B forms may be in either case; those forms

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
 
 #include "console/DecimalConversion.hpp"
 
@@ -112,7 +113,12 @@ double decimalNumber(std::string_view text) {
         if (exponentEnd > exponentStart) end = exponentEnd;
     }
 
-    return nearestDouble(text.substr(0, end));
+    // The library's conversions take only E for the exponent.
+    std::string number(text.substr(0, end));
+    for (char& c : number) {
+        if (c == 'D' || c == 'd') c = 'E';
+    }
+    return nearestDouble(number);
 }
 
 // Up to this many digits a whole number is exact in a double, so adding them up gives
