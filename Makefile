@@ -110,5 +110,5 @@ web-serve: web
 web-test: web build
 	cmake --build --preset web --target roachlife_web_test_packages
 	ctest --preset web
-	ROACHLIFE_BIN=$(CURDIR)/build/$(PRESET)/roachlife /usr/bin/python3 tests/web/test_node_stream.py
+	ROACHLIFE_BIN=$(CURDIR)/build/$(PRESET)/roachlife python3 tests/web/test_node_stream.py
 	node --test --test-concurrency=$(shell nproc) --test-timeout=300000 tests/web/test_*.js
