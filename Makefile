@@ -2,7 +2,7 @@
 # CI builds with warnings as errors.
 PRESET ?= $(if $(CI),ci,dev)
 
-.PHONY: play build test clean bench package dist format format-check tidy compile-commands \
+.PHONY: play build test clean bench package dist lint format format-check tidy compile-commands \
         asan fuzz reliability web web-serve web-test
 
 # The game alone, optimised (build/release): CMake, Ninja and a C++20 compiler are enough.
@@ -50,6 +50,11 @@ package:
 # MAINTAINER given to make reaches the script in its environment, quotes and all.
 dist:
 	bash packaging/dist.sh
+
+# Every check of the code's conventions, as CI makes them: format-check, pyflakes3 and tidy
+# (see .ci/lint.sh for its options).
+lint:
+	bash .ci/lint.sh
 
 NO_CLANG_FORMAT = echo "clang-format is not installed; install it with: sudo apt-get install clang-format-14"; exit 1
 
