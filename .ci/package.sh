@@ -37,7 +37,7 @@ python3 tests/dist/check_dist.py ${MAINTAINER:+--maintainer "$MAINTAINER"}
 
 deb=$(ls build/dist/roachlife_*.deb)
 step "lintian $deb"
-# Errors fail; the warnings left, and why, are in the README (Releases).
+# Errors fail; the notes left, and why, are in CONTRIBUTING.md (Releases).
 status=0
 report=$(lintian --fail-on error --display-info --display-experimental --pedantic "$deb" 2>&1) || status=$?
 printf '%s\n' "$report" | grep -v '^running with root' || true
