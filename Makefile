@@ -2,7 +2,7 @@
 # CI builds with warnings as errors.
 PRESET ?= $(if $(CI),ci,dev)
 
-.PHONY: play build test clean bench package dist format format-check tidy compile-commands \
+.PHONY: play build test clean bench package dist lint format format-check tidy compile-commands \
         asan fuzz reliability web web-serve web-test
 
 # The game alone, optimised (build/release): CMake, Ninja and a C++20 compiler are enough.
@@ -35,7 +35,7 @@ bench:
 	python3 bench/run.py --game build/bench/roachlife --one-line build/bench/bench/roachlife_bench_one_line \
 	    --reply build/bench/bench/roachlife_bench_reply
 	$(MAKE) web
-	cmake --build build/web --target roachlife_web_test_packages
+	cmake --build --preset web --target roachlife_web_test_packages
 	node bench/web.js
 
 # build/pkg/roachlife_<version>_<arch>.deb, installing to /usr/games, configured afresh
@@ -50,6 +50,11 @@ package:
 # MAINTAINER given to make reaches the script in its environment, quotes and all.
 dist:
 	bash packaging/dist.sh
+
+# Every check of the code's conventions, as CI makes them: format-check, pyflakes3 and tidy
+# (see .ci/lint.sh for its options).
+lint:
+	bash .ci/lint.sh
 
 NO_CLANG_FORMAT = echo "clang-format is not installed; install it with: sudo apt-get install clang-format-14"; exit 1
 
@@ -88,15 +93,16 @@ fuzz:
 reliability:
 	bash .ci/reliability.sh
 
-# ---- The web edition (cmake/Web.cmake), built with Debian's Emscripten into build/web:
-# site/ for any static host, roachlife.html to open from disk, roachlife-node.js for node.
-EMSCRIPTEN_TOOLCHAIN ?= /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
+# ---- The web edition (cmake/Web.cmake), the web preset, built with Debian's Emscripten
+# into build/web: site/ for any static host, roachlife.html to open from disk,
+# roachlife-node.js for node. EMSCRIPTEN_TOOLCHAIN=FILE builds with another Emscripten's
+# toolchain file than the preset's (in a fresh build/web: an existing one keeps its own).
 WEB_PORT ?= 8000
 
 web:
-	cmake -S . -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	    -DCMAKE_TOOLCHAIN_FILE=$(EMSCRIPTEN_TOOLCHAIN) -DROACHLIFE_WERROR=$(if $(CI),ON,OFF) >/dev/null
-	cmake --build build/web
+	cmake --preset web -DROACHLIFE_WERROR=$(if $(CI),ON,OFF) \
+	    $(if $(EMSCRIPTEN_TOOLCHAIN),--toolchain "$(EMSCRIPTEN_TOOLCHAIN)") >/dev/null
+	cmake --build --preset web
 
 # The site on this machine only, each file with its type (the manifest's too); WEB_PORT=0
 # takes any free port.
@@ -107,7 +113,7 @@ web-serve: web
 # headless chromium and firefox-esr, driven by puppeteer-core (tests/web/package-lock.json,
 # installed into build/web/test-npm); .ci/web.sh runs this in CI.
 web-test: web build
-	cmake --build build/web --target roachlife_web_test_packages
-	ctest --test-dir build/web --output-on-failure -j $(shell nproc)
-	ROACHLIFE_BIN=$(CURDIR)/build/$(PRESET)/roachlife /usr/bin/python3 tests/web/test_node_stream.py
+	cmake --build --preset web --target roachlife_web_test_packages
+	ctest --preset web
+	ROACHLIFE_BIN=$(CURDIR)/build/$(PRESET)/roachlife python3 tests/web/test_node_stream.py
 	node --test --test-concurrency=$(shell nproc) --test-timeout=300000 tests/web/test_*.js

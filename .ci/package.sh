@@ -1,36 +1,25 @@
 #!/usr/bin/env bash
-# CI: the release artifacts and the code's conventions.
+# CI: the release artifacts (the code's conventions are .ci/lint.sh's).
 #   1. installs what a fresh Debian machine lacks for them;
 #   2. builds every artifact (make dist) and checks each one's contents
 #      (tests/dist/check_dist.py), the Debian package with lintian too, and its manual
 #      page with groff and man;
 #   3. checks the plain `cmake --install` after make play's build (the game alone, in a
-#      build folder of its own): bin/, share/man/man6/ and share/doc/, and the game plays;
-#   4. make format-check, make tidy and pyflakes3 over the Python sources.
+#      build folder of its own): bin/, share/man/man6/ and share/doc/, and the game plays.
 # Exits non-zero on the first failure.
 #
-#   ROACHLIFE_FORMAT_CHECK=0   skip the format check
-#   ROACHLIFE_TIDY_FAIL=0      list clang-tidy's findings without failing on them
-#   ROACHLIFE_TIDY=0           skip clang-tidy altogether
 #   MAINTAINER="Name <address>" the Debian package's maintainer (checked as given)
 #   ROACHLIFE_DIST_WEB=prebuilt take build/web/ as it is instead of running make web
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-FORMAT_CHECK=${ROACHLIFE_FORMAT_CHECK:-1}
-TIDY=${ROACHLIFE_TIDY:-1}
-TIDY_FAIL=${ROACHLIFE_TIDY_FAIL:-1}
-
 step() { printf '\n== %s\n' "$*"; }
 fail() { printf 'package.sh: %s\n' "$*" >&2; exit 1; }
 
 # ---------------------------------------------------------------- tools
-needed=(cmake ninja-build g++ g++-mingw-w64-x86-64 dpkg-dev file gzip groff-base man-db
-        python3 lintian pyflakes3)
-[ "$FORMAT_CHECK" = 0 ] || needed+=(clang-format-14)
-[ "$TIDY" = 0 ] || needed+=(clang-tidy-14 clang-14 libgtest-dev)
 source .ci/install-missing.sh
-install_missing "${needed[@]}"
+install_missing cmake ninja-build g++ g++-mingw-w64-x86-64 dpkg-dev file gzip groff-base man-db \
+    python3 lintian
 [ "${ROACHLIFE_DIST_WEB:-}" = prebuilt ] || install_web_build  # make dist builds the page
 install_glibc_source  # the static Linux game's C library goes with its source
 
@@ -48,7 +37,7 @@ python3 tests/dist/check_dist.py ${MAINTAINER:+--maintainer "$MAINTAINER"}
 
 deb=$(ls build/dist/roachlife_*.deb)
 step "lintian $deb"
-# Errors fail; the warnings left, and why, are in the README (Releases).
+# Errors fail; the notes left, and why, are in CONTRIBUTING.md (Releases).
 status=0
 report=$(lintian --fail-on error --display-info --display-experimental --pedantic "$deb" 2>&1) || status=$?
 printf '%s\n' "$report" | grep -v '^running with root' || true
@@ -80,21 +69,5 @@ zcat "$scratch/prefix/share/man/man6/roachlife.6.gz" | cmp man/roachlife.6 - ||
 farewell=$("$scratch/prefix/bin/roachlife" </dev/null | tail -n 1)
 [ "$farewell" = $'BYE-BYE ROACH!\r' ] || fail "the installed game ended with: $farewell"
 echo "ok: bin/roachlife plays, share/man/man6/roachlife.6.gz and share/doc/roachlife/LICENSE"
-
-# ---------------------------------------------------------------- conventions
-if [ "$FORMAT_CHECK" != 0 ]; then
-    step "make format-check"
-    make format-check || fail "sources differ from .clang-format: run make format"
-    echo "ok: the sources follow .clang-format"
-fi
-if [ "$TIDY" != 0 ]; then
-    step "make tidy"
-    make tidy TIDY_FAIL="$TIDY_FAIL" || fail "clang-tidy has findings"
-fi
-
-step "pyflakes3"
-mapfile -t python < <(git ls-files --cached --others --exclude-standard -- '*.py')
-pyflakes3 "${python[@]}" || fail "pyflakes3 finds faults in the Python sources"
-echo "ok: ${#python[@]} Python files"
 
 step "package.sh: all checks passed"
