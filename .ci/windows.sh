@@ -41,13 +41,13 @@ step "Unit tests under Wine"
 # tests themselves are deterministic: a real failure fails both.
 ctest --preset windows -E '^windows\.' --repeat until-pass:2 || failures=$((failures + 1))
 
+# The stream and console tests are named windows.stream.* and windows.console.* (one
+# CTest test per unittest test of tests/windows/stream_test.py and console_test.py).
 step "Stream tests under Wine"
-python3 tests/windows/stream_test.py --game "$build/roachlife.exe" \
-    --reference "$host/roachlife" || failures=$((failures + 1))
+ctest --preset windows -R '^windows\.stream\.' --no-tests=error || failures=$((failures + 1))
 
 step "Console tests under Wine, in tmux"
-python3 tests/windows/console_test.py --game "$build/roachlife.exe" \
-    --launcher "$build/tests/roachlife_console_launcher.exe" || failures=$((failures + 1))
+ctest --preset windows -R '^windows\.console\.' --no-tests=error || failures=$((failures + 1))
 
 if [ "$failures" -ne 0 ]; then
     step "Windows: $failures of 3 test stages failed"
