@@ -21,9 +21,12 @@ find_program(ROACHLIFE_TMUX tmux)
 # Each unittest test of a script becomes a CTest test of its own, windows.<name>.<Class>
 # .<test>: the script lists its tests (--list) when the build is configured, and a
 # change to it configures the build again. Arguments after the name go to the script.
+# Python is named by its path: CTest would run an executable target, the imported
+# interpreter too, under the emulator, Wine.
 function(roachlife_add_wine_script name script)
     set(path ${CMAKE_CURRENT_LIST_DIR}/${script})
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                 ${path} ${CMAKE_CURRENT_LIST_DIR}/runner.py)
     execute_process(COMMAND ${Python3_EXECUTABLE} ${path} --list
                     OUTPUT_VARIABLE tests RESULT_VARIABLE status ERROR_VARIABLE errors)
     if(NOT status EQUAL 0)
