@@ -22,7 +22,10 @@ find_program(ROACHLIFE_TMUX tmux)
 # .<test>: the script lists its tests (--list) when the build is configured, and a
 # change to it configures the build again. Arguments after the name go to the script.
 # Python is named by its path: CTest would run an executable target, the imported
-# interpreter too, under the emulator, Wine.
+# interpreter too, under the emulator, Wine. The tests run one at a time, each one's
+# games one after another: with many Wine processes starting at once, now and then
+# one dies as it starts (status 1, no output), and these tests cannot tell that from
+# a failure of the game.
 function(roachlife_add_wine_script name script)
     set(path ${CMAKE_CURRENT_LIST_DIR}/${script})
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
@@ -37,7 +40,7 @@ function(roachlife_add_wine_script name script)
     foreach(test ${tests})
         add_test(NAME windows.${name}.${test} COMMAND ${Python3_EXECUTABLE} ${path} ${ARGN} ${test})
         set_tests_properties(windows.${name}.${test} PROPERTIES
-            ENVIRONMENT "ROACHLIFE_WINEPREFIX=${ROACHLIFE_WINEPREFIX}" TIMEOUT 300)
+            ENVIRONMENT "ROACHLIFE_WINEPREFIX=${ROACHLIFE_WINEPREFIX}" TIMEOUT 300 RUN_SERIAL TRUE)
     endforeach()
 endfunction()
 

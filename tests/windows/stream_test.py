@@ -141,7 +141,8 @@ class StreamTestCase(unittest.TestCase):
         for who, command in GAMES.both():
             with self.subTest(game=who):
                 status, output = run(command)
-                self.assertEqual(status, 0, "the exit status")
+                self.assertEqual(status, 0, "the exit status, after %d bytes of output%s"
+                                 % (len(output), " ending %r" % output[-80:] if output else ""))
                 assert_declining_lives(output, lives)
 
 
