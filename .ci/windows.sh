@@ -4,7 +4,8 @@
 #      game and its tests are 64-bit programs, so no i386 architecture is added)
 #   2. build the Unix game as the reference for the stream tests (build/windows/host)
 #   3. configure and build the "windows" preset (build/windows)
-#   4. run the unit tests, the stream tests and the console tests under Wine
+#   4. run the unit tests, the stream tests and the console tests under Wine, each
+#      unit test whose Wine process died as it started up to twice more
 # Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,18 +37,37 @@ fi
 
 failures=0
 step "Unit tests under Wine"
-# Each test is a Wine process: once in a while, on a loaded machine, one dies as it
-# starts (no output, a hundredth of a second), so a failed test gets a second run. The
-# tests themselves are deterministic: a real failure fails both.
-ctest --preset windows -E '^windows\.' --repeat until-pass:2 || failures=$((failures + 1))
+# Each test is a Wine process. Once in a while, on a loaded machine, one dies as it
+# starts: no line of its own, a failing status (tests/windows/startup_deaths.py tells
+# it from a failure). Such tests, and only they, get up to two more runs; the tests
+# themselves are deterministic, so any other failure fails the stage at once.
+unit_tests() {
+    # -T Test keeps each test's output and exit status in Testing/<tag>/Test.xml;
+    # without a dashboard's configuration CTest says so, which is noise here.
+    ctest --preset windows --test-dir "$build" -T Test --no-compress-output \
+        --no-tests=error "$@" 2> >(grep -v 'DartConfiguration\.tcl' >&2)
+}
+status=0
+unit_tests -E '^windows\.' || status=$?
+for run in 2 3; do
+    [ "$status" -ne 0 ] || break
+    if ! again=$(python3 tests/windows/startup_deaths.py \
+            "$build/Testing/$(head -n 1 "$build/Testing/TAG")/Test.xml"); then
+        break  # a test failed of its own
+    fi
+    step "Unit tests under Wine, run $run of those whose Wine process died as it started"
+    status=0
+    unit_tests -R "$again" || status=$?
+done
+[ "$status" -eq 0 ] || failures=$((failures + 1))
 
+# The stream and console tests are named windows.stream.* and windows.console.* (one
+# CTest test per unittest test of tests/windows/stream_test.py and console_test.py).
 step "Stream tests under Wine"
-python3 tests/windows/stream_test.py --game "$build/roachlife.exe" \
-    --reference "$host/roachlife" || failures=$((failures + 1))
+ctest --preset windows -R '^windows\.stream\.' --no-tests=error || failures=$((failures + 1))
 
 step "Console tests under Wine, in tmux"
-python3 tests/windows/console_test.py --game "$build/roachlife.exe" \
-    --launcher "$build/tests/roachlife_console_launcher.exe" || failures=$((failures + 1))
+ctest --preset windows -R '^windows\.console\.' --no-tests=error || failures=$((failures + 1))
 
 if [ "$failures" -ne 0 ]; then
     step "Windows: $failures of 3 test stages failed"

@@ -5,14 +5,17 @@ Two ways to drive the built game:
 * Through pipes: ``run_piped`` feeds bytes on standard input and returns the exact
   bytes of standard output with the exit status; ``PipeGame`` holds a conversation,
   answering each question as it comes (the game flushes its output before it reads).
+  What comes out is read back by the rules with tests/support/transcript.py
+  (``parse``; ``assert_declining_lives`` and ``parse_morning`` are here too).
 
-* In a real terminal: ``TmuxTerminal`` runs a private tmux server (its own socket in a
-  temporary directory, so test files can run in parallel) with one 80x24 pane holding
-  an interactive ``bash --norc --noprofile`` in a clean environment. Tests type into
-  it with ``send_text`` / ``send_keys``, read it with ``screen()``, and synchronise
-  with ``wait_for``, which polls the pane until a condition holds. ``TerminalGame``
-  adds the game's own vocabulary on top: start the game from the shell, wait for its
-  next question, answer it, read the exit status and the terminal mode afterwards.
+* In a real terminal: ``TmuxTerminal`` is a pane of tests/support/tmux.py (a private
+  tmux server, its own socket in a temporary directory, so test files can run in
+  parallel) holding an interactive ``bash --norc --noprofile`` in a clean environment,
+  80x24 unless asked otherwise. Tests type into it with ``send_text`` / ``send_keys`` /
+  ``type``, read it with ``screen()``, and synchronise with ``wait_for``, which polls
+  the pane until a condition holds. ``TerminalGame`` adds the game's own vocabulary on
+  top: start the game from the shell, wait for its next question, answer it, read the
+  exit status and the terminal mode afterwards.
 
 The game binary is taken from the environment variable ROACHLIFE_BIN (CTest sets it);
 when that is unset, the most recently built ``build/*/roachlife`` of the repository,
@@ -31,7 +34,6 @@ import os
 import re
 import select
 import shlex
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -39,12 +41,20 @@ import termios
 import time
 from dataclasses import dataclass
 from pathlib import Path
-from typing import Callable, Optional, Sequence, Union
+from typing import Optional, Sequence
 
 REPO = Path(__file__).resolve().parents[2]
 
-DEFAULT_TIMEOUT = 10.0  # seconds; only ever reached when something is wrong
-POLL_INTERVAL = 0.02  # seconds between two readings of the pane
+# The game's texts (texts.py), the reader of its stream output (transcript.py) and the
+# tmux driver (tmux.py) are shared with the other Python tests, in tests/support.
+sys.path.insert(0, str(REPO / "tests" / "support"))
+from texts import ANSWER_PROMPT, QUESTIONS  # noqa: E402
+from tmux import DEFAULT_TIMEOUT, POLL_INTERVAL, Screen, TmuxPane  # noqa: E402
+import transcript  # noqa: E402
+
+# These moved to transcript.py; the tests import them from here as well.
+Morning, parse_morning, assert_declining_lives = (
+    transcript.Morning, transcript.parse_morning, transcript.assert_declining_lives)
 
 
 _announced: Optional[str] = None  # the binary found without ROACHLIFE_BIN, once named
@@ -67,83 +77,6 @@ def game_binary() -> str:
                          "(built %s)\n" % (newest, time.strftime(
                              "%Y-%m-%d %H:%M:%S", time.localtime(built[-1].stat().st_mtime))))
     return newest
-
-
-# ============================ The game's texts, and checkers ============================
-
-# The game's texts come from the one catalogue, tests/support/texts.py; the tests import
-# them from there, as these checkers do.
-sys.path.insert(0, str(REPO / "tests" / "support"))
-from texts import (  # noqa: E402
-    ANSWER_PROMPT, CRAWL_ON, CRLF, FAREWELL, FIRST_PLACE, FOOD_QUESTION, FOODS, GOOD_MORNING,
-    MORNING_RE, NO_FOOD, NOTHING_HERE, PAUSE, PLACES_MOVED_TO, QUESTIONS, declining_life_ending,
-    morning_lines,
-)
-
-
-@dataclass(frozen=True)
-class Morning:
-    roaches: int
-    hunger: int
-    trips: int
-    place: str
-
-
-def parse_morning(text: str) -> Optional[Morning]:
-    """The last morning report in text (lines separated by LF), if any."""
-    found = None
-    for found in MORNING_RE.finditer(text):
-        pass
-    if found is None:
-        return None
-    return Morning(int(found["roaches"]), int(found["hunger"]), int(found["trips"]),
-                   found["place"])
-
-
-def assert_declining_lives(out: bytes, lives: int = 1) -> None:
-    """Checks, byte for byte, the stream output of a run in which every food was
-    declined (and so every life lasted 9 trips), every replay question but the last
-    answered Y and the last one answered no. The places and foods are drawn at
-    random, so they are read from the output, and only checked to be possible."""
-    assert b"\x1b" not in out, "expected no escape sequence, saw one at byte %d: %r" % (
-        out.index(b"\x1b"), out[out.index(b"\x1b"):][:20])
-    stray = re.sub(rb"[\x20-\x7e]", b"", out.replace(CRLF, b""))
-    assert not stray, "bytes other than printable ASCII and CR LF: %r" % stray[:20]
-    text = out.decode("ascii")
-    good_morning = GOOD_MORNING + "\r\n"
-    assert text.startswith(good_morning), "expected the output to start with %r, saw %r" % (
-        good_morning, text[:40])
-    days = [good_morning + day for day in text.split(good_morning)[1:]]
-    assert len(days) == 10 * lives, "%d days for %d lives of 10 days" % (len(days), lives)
-    previous_place = None
-    for index, day in enumerate(days):
-        n = index % 10 + 1  # the day of its life
-        place = re.search(r"YOU ARE NOW (.*)\r\n", day)
-        food = re.search(r"YOU SEE SOME (.*)\r\n", day)
-        place = place and place[1]
-        if n == 1:
-            assert place == FIRST_PLACE, "expected a life's first day %s, saw %r" % (
-                FIRST_PLACE, place)
-        else:
-            assert place in PLACES_MOVED_TO and place != previous_place, \
-                "day %d at %r after %r" % (n, place, previous_place)
-        previous_place = place
-        expected = "".join(text + "\r\n" for text in morning_lines(
-            roaches=2 ** n, hunger=9 + n, trips=n - 1, place=place))
-        if place in NO_FOOD:
-            expected += NOTHING_HERE + "\r\n"
-        else:
-            assert food and food[1] in FOODS, "day %d offers %r" % (n, food and food[1])
-            expected += "YOU SEE SOME %s\r\n%s\r\n" % (food[1], FOOD_QUESTION)
-        expected += CRAWL_ON + "\r\n"
-        if n < 10:
-            expected += PAUSE + "\r\n"
-        else:
-            expected += declining_life_ending(9).decode()
-            if index == len(days) - 1:
-                expected += FAREWELL + "\r\n"
-        assert day == expected, "day %d of life %d:\n%r\nexpected:\n%r" % (
-            n, index // 10 + 1, day, expected)
 
 
 # ================================== Through pipes ==================================
@@ -271,39 +204,8 @@ class PipeGame:
 
 # =================================== In tmux ===================================
 
-@dataclass(frozen=True)
-class Screen:
-    """One reading of the pane.
-
-    rows: the visible rows, top to bottom, trailing blanks removed;
-    lines: the same text with rows that the terminal wrapped joined again;
-    cursor: (column, row), both from 0;
-    width: the pane's width in columns.
-    """
-
-    rows: tuple[str, ...]
-    lines: tuple[str, ...]
-    cursor: tuple[int, int]
-    width: int
-
-    @property
-    def text(self) -> str:
-        """The logical lines, LF-separated, trailing blanks removed."""
-        return "\n".join(line.rstrip() for line in self.lines)
-
-    def cursor_row(self) -> str:
-        return self.rows[self.cursor[1]]
-
-    def dump(self) -> str:
-        numbered = "\n".join("%2d|%s" % (i, row) for i, row in enumerate(self.rows))
-        return "%s\ncursor at column %d, row %d" % (numbered, *self.cursor)
-
-
-Condition = Union[str, Callable[[Screen], bool]]
-
-
-class TmuxTerminal:
-    """An interactive bash in a private tmux server.
+class TmuxTerminal(TmuxPane):
+    """An interactive bash in a private tmux server (see tests/support/tmux.py).
 
     The shell's prompt is PROMPT (PS1='PROMPT$ '); its environment holds only PATH
     (with the game reachable as ``roachlife``), HOME (the temporary directory),
@@ -315,23 +217,18 @@ class TmuxTerminal:
 
     def __init__(self, width: int = 80, height: int = 24, term: str = "screen",
                  lang: str = "C.UTF-8"):
-        self.width, self.height = width, height
-        self.dir = tempfile.mkdtemp(prefix="roachlife-e2e-")
-        self.socket = os.path.join(self.dir, "tmux.socket")
-        self.target = "e2e:0.0"
+        directory = tempfile.mkdtemp(prefix="roachlife-e2e-")
         self._commands = 0
-        self._recording: Optional[str] = None
-        self._env = {k: v for k, v in os.environ.items() if k not in ("TMUX", "TMUX_PANE")}
-        bin_dir = os.path.join(self.dir, "bin")
+        bin_dir = os.path.join(directory, "bin")
         os.mkdir(bin_dir)
         os.symlink(os.path.abspath(game_binary()), os.path.join(bin_dir, "roachlife"))
-        inputrc = os.path.join(self.dir, "inputrc")
+        inputrc = os.path.join(directory, "inputrc")
         with open(inputrc, "w") as f:
             # Keep the shell's own output plain, so that recordings show only the game.
             f.write("set enable-bracketed-paste off\nset bell-style none\n")
         shell_env = {
             "PATH": bin_dir + ":/usr/local/bin:/usr/bin:/bin",
-            "HOME": self.dir,
+            "HOME": directory,
             "TERM": term,
             "LANG": lang,
             "PS1": self.PROMPT,
@@ -339,47 +236,10 @@ class TmuxTerminal:
             "HISTFILE": "/dev/null",
         }
         shell = "cd %s && exec env -i %s bash --norc --noprofile" % (
-            shlex.quote(self.dir),
+            shlex.quote(directory),
             " ".join(shlex.quote("%s=%s" % kv) for kv in shell_env.items()))
-        self.tmux("new-session", "-d", "-s", "e2e", "-x", str(width), "-y", str(height),
-                  shell, prefix=("-f", "/dev/null"))
+        super().__init__(shell, width, height, directory=directory, session="e2e")
         self.wait_for(lambda s: s.rows[0] == self.PROMPT.rstrip())
-
-    # ---- plumbing ----
-
-    def __enter__(self) -> "TmuxTerminal":
-        return self
-
-    def __exit__(self, *exc) -> None:
-        self.close()
-
-    def close(self) -> None:
-        """Kills the tmux server (and with it the shell and the game) and removes
-        the temporary directory."""
-        subprocess.run(["tmux", "-S", self.socket, "kill-server"], env=self._env,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        shutil.rmtree(self.dir, ignore_errors=True)
-
-    def tmux(self, *args: str, prefix: Sequence[str] = ()) -> str:
-        done = subprocess.run(["tmux", "-S", self.socket, *prefix, *args], env=self._env,
-                              capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
-        if done.returncode != 0:
-            raise RuntimeError("tmux %s failed: %s" % (" ".join(args), done.stderr.strip()))
-        return done.stdout
-
-    def path(self, name: str) -> str:
-        return os.path.join(self.dir, name)
-
-    # ---- typing ----
-
-    def send_text(self, text: str) -> None:
-        """Types text literally, character by character."""
-        self.tmux("send-keys", "-t", self.target, "-l", "--", text)
-
-    def send_keys(self, *keys: str) -> None:
-        """Presses keys by tmux name: Enter, BSpace, DC (Delete), Left, Right, Home,
-        End, Up, Down, Escape, Tab, C-c, ... All of them go to the pane at once."""
-        self.tmux("send-keys", "-t", self.target, *keys)
 
     def type(self, *items: str) -> None:
         """Types a mix: items in KEY_NAMES are pressed as keys, others typed as text.
@@ -399,60 +259,6 @@ class TmuxTerminal:
                 self.wait_for(lambda s: s.cursor_row().rstrip() == "?" and s.cursor[0] == 2,
                               what="the game to take the Esc key and clear its line")
 
-    def resize(self, width: int, height: Optional[int] = None) -> None:
-        self.width = width
-        self.height = height or self.height
-        self.tmux("resize-window", "-t", "e2e", "-x", str(width), "-y", str(self.height))
-        self.wait_for(lambda s: s.width == width and len(s.rows) == self.height,
-                      what="the window to take its new size")
-
-    # ---- reading ----
-
-    def screen(self) -> Screen:
-        """Reads the pane's rows, its wrapped-and-joined lines and the cursor in one
-        tmux command, so that all three show the same moment."""
-        out = self.tmux("capture-pane", "-p", "-t", self.target, ";",
-                        "display-message", "-p", "-t", self.target,
-                        "@cursor #{cursor_x} #{cursor_y} #{pane_width} #{pane_height}", ";",
-                        "capture-pane", "-p", "-J", "-t", self.target)
-        lines = out.split("\n")
-        if lines and lines[-1] == "":
-            lines.pop()
-        marker = next(i for i, line in enumerate(lines) if line.startswith("@cursor "))
-        _, x, y, width, height = lines[marker].split()
-        rows = lines[:marker]
-        rows += [""] * (int(height) - len(rows))
-        return Screen(tuple(rows), tuple(lines[marker + 1:]), (int(x), int(y)), int(width))
-
-    def wait_for(self, condition: Condition, timeout: float = DEFAULT_TIMEOUT,
-                 what: str = "") -> Screen:
-        """Polls the pane until condition holds and returns that screen. A text
-        condition holds when the text occurs in the screen's joined lines. Fails
-        with the last screen shown when the time runs out."""
-        if isinstance(condition, str):
-            wanted = condition
-            condition = lambda s: wanted in s.text
-            what = what or repr(wanted)
-        deadline = time.monotonic() + timeout
-        while True:
-            screen = self.screen()
-            if condition(screen):
-                return screen
-            if time.monotonic() > deadline:
-                raise AssertionError("timed out waiting for %s; the screen:\n%s"
-                                     % (what or "the screen", screen.dump()))
-            time.sleep(POLL_INTERVAL)
-
-    def wait_until(self, condition: Callable[[], bool], what: str,
-                   timeout: float = DEFAULT_TIMEOUT) -> None:
-        """Polls any condition (a file's content, say) until it holds."""
-        deadline = time.monotonic() + timeout
-        while not condition():
-            if time.monotonic() > deadline:
-                raise AssertionError("timed out waiting for %s; the screen:\n%s"
-                                     % (what, self.screen().dump()))
-            time.sleep(POLL_INTERVAL)
-
     # ---- the shell ----
 
     def shell(self, command: str) -> Screen:
@@ -464,37 +270,6 @@ class TmuxTerminal:
         self.send_keys("Enter")
         return self.wait_for(lambda s: done in (row.strip() for row in s.rows),
                              what="the shell command %r to finish" % command)
-
-    # ---- raw output ----
-
-    def start_recording(self) -> str:
-        """From now on every byte written to the pane is appended to a file; returns
-        its path. The pane's output is raw: escape sequences are kept."""
-        self._recording = self.path("pane.raw")
-        self.tmux("pipe-pane", "-o", "-t", self.target,
-                  "cat >> %s" % shlex.quote(self._recording))
-        return self._recording
-
-    def recorded(self) -> bytes:
-        try:
-            with open(self._recording, "rb") as f:
-                return f.read()
-        except FileNotFoundError:
-            return b""
-
-    def wait_recorded(self, wanted: Union[bytes, "re.Pattern[bytes]", Callable[[bytes], bool]]
-                      ) -> bytes:
-        """Waits until the recording holds wanted (bytes, a compiled pattern that
-        must be found, or a test of the whole recording); returns the recording.
-        The recording can lag behind the screen, so read it through this."""
-        if isinstance(wanted, bytes):
-            test = lambda raw: wanted in raw
-        elif isinstance(wanted, re.Pattern):
-            test = lambda raw: wanted.search(raw) is not None
-        else:
-            test = wanted
-        self.wait_until(lambda: test(self.recorded()), "%r in the raw output" % (wanted,))
-        return self.recorded()
 
 
 # The tmux key names that TmuxTerminal.type presses rather than types.

@@ -12,8 +12,9 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import DEFAULT_TIMEOUT, REPO, PipeGame, game_binary, parse_morning  # noqa: E402
-from texts import (ATE_PREFIXES, CRAWL_ON, DIED_OF_HUNGER, FAREWELL, GOOD_MORNING,  # noqa: E402
-                   LIFE_OVER, LINE_RES, REPLAY_QUESTION, SPECIES_LIVES_ON, rating, roaches_line)
+from texts import (CRAWL_ON, DIED_OF_HUNGER, FAREWELL, GOOD_MORNING, LIFE_OVER,  # noqa: E402
+                   REPLAY_QUESTION, SPECIES_LIVES_ON, rating, roaches_line)
+from transcript import parse  # noqa: E402
 
 EXAMPLE = REPO / "examples" / "drive.py"
 README = REPO / "README.md"
@@ -92,26 +93,18 @@ class DriveExampleTest(unittest.TestCase):
     def test_the_example_plays_three_lives_to_the_farewell(self):
         out = self.run_python("the example", str(EXAMPLE), game_binary())
         *lines, summary = out.splitlines()
-        for number, line in enumerate(lines):
-            self.assertTrue(any(pattern.fullmatch(line) for pattern in LINE_RES),
-                            "line %d is not one of the game's: %r" % (number, line))
-        self.assertEqual(lines[-1], FAREWELL)
-        # Every yes to the food starts with one of these lines, meal or encounter.
-        threshold, hunger = readme_hunger_to_eat(), None
-        for number, line in enumerate(lines):
-            level = re.fullmatch(r"YOUR HUNGER LEVEL IS (\d+)", line)
-            if level:
-                hunger = int(level[1])
-            elif line.startswith(ATE_PREFIXES):
-                self.assertTrue(hunger is not None and hunger >= threshold,
-                                "line %d: expected the example to eat only at a hunger of %d "
-                                "or more, but it ate at %s: %r" % (number, threshold, hunger, line))
-        lasted = [int(n) for n in re.findall(r"^YOU LASTED (\d+) TRIPS$", out, re.M)]
-        ratings = re.findall(r"^YOU ARE A (.*) ROACH\.$", out, re.M)
-        self.assertEqual(ratings, [rating(trips) for trips in lasted])
+        # The example prints each of the game's lines as it reads it: a whole game.
+        transcript = parse("".join(line + "\r\n" for line in lines).encode("ascii"))
+        threshold = readme_hunger_to_eat()
+        for day in transcript.days:
+            if day.ate:
+                self.assertGreaterEqual(day.morning.hunger, threshold,
+                                        "expected the example to eat only at a hunger of %d "
+                                        "or more, but it ate on the day of line %d"
+                                        % (threshold, day.first_line))
         self.assert_result_lines_as_the_readme_gives_them(lines)
         self.assertEqual(summary, "lives: 3, trips: %s, exit status: 0"
-                         % " ".join(map(str, lasted)))
+                         % " ".join(str(life.trips) for life in transcript.lives))
 
     def test_the_readmes_excerpt_plays_a_life_to_the_end(self):
         # The excerpt answers only the lines it knows: with a text that no longer

@@ -8,7 +8,6 @@ ends with status 0 wherever it can come to its farewell.
 import fcntl
 import os
 import pty
-import re
 import select
 import signal
 import subprocess
@@ -23,9 +22,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import (  # noqa: E402
     DEFAULT_TIMEOUT, PipeGame, assert_declining_lives, game_binary, run_piped,
 )
-from texts import (  # noqa: E402
-    CRLF, FAREWELL, FIRST_DAY, FOOD_QUESTION, LINE_RES, PAUSE, REPLAY_QUESTION,
-)
+from texts import FIRST_DAY  # noqa: E402
+from transcript import parse  # noqa: E402
 from streams import (  # noqa: E402
     F_GETPIPE_SZ, assert_broken_outputs_end_the_game, endless_yes, queued_bytes, wait_with_usage,
 )
@@ -33,34 +31,17 @@ from streams import (  # noqa: E402
 
 # ======================= Checking a transcript of any game =======================
 
-_ASKED_AFTER = (PAUSE, FOOD_QUESTION, REPLAY_QUESTION)
-
-
 def check_transcript(test, out, answers):
     """Checks the stream output of a whole game whose input was `answers` lines of Y
-    and then its end: only the game's lines, mornings that count the trips on from
-    the day before (or from 0 after a replay), and every answer taken. Returns the
-    number of asks."""
-    test.assertTrue(out.endswith(CRLF + FAREWELL.encode() + CRLF),
-                    "expected the farewell at the end, saw %r" % out[-60:])
-    lines = out.decode("ascii").split("\r\n")[:-1]
-    asks, trips, previous = 0, None, None
-    for number, line in enumerate(lines):
-        if not any(pattern.fullmatch(line) for pattern in LINE_RES):
-            test.fail("line %d is not one of the game's: %r" % (number, line))
-        made = re.fullmatch(r"YOU HAVE MADE (\d+) TRIPS FOR FOOD", line)
-        if made:
-            expected = 0 if trips is None or previous == _ASKED_AFTER[2] else trips + 1
-            test.assertEqual(int(made[1]), expected, "trips on line %d" % number)
-            trips = int(made[1])
-        if line in _ASKED_AFTER:
-            asks += 1
-            previous = line
-    # Every Y goes on playing; after the end a life lasts at most 20 more days of two
-    # asks each, and then comes the replay question.
-    test.assertGreaterEqual(asks, answers)
-    test.assertLessEqual(asks, answers + 41)
-    return asks
+    and then its end: a game by the rules (transcript.py) in which every answer was
+    taken, in order: each food and replay question before the end of the input got a
+    yes, each after it a no."""
+    asks = parse(out).asks()
+    test.assertGreaterEqual(len(asks), answers, "expected every answer to be taken")
+    for number, (kind, yes) in enumerate(asks):
+        if kind != "pause":
+            test.assertEqual(yes, number < answers, "the %s question of ask %d of %d"
+                             % (kind, number + 1, len(asks)))
 
 
 # =================================== Plumbing ===================================

@@ -40,10 +40,15 @@ def roaches_line(roaches: int) -> str:
     return "THERE ARE NOW %d ROACHES IN THE KITCHEN." % roaches
 
 
+def place_line(place: str) -> str:
+    """The morning report's last line."""
+    return "YOU ARE NOW " + place
+
+
 def morning_lines(roaches: int, hunger: int, trips: int, place: str) -> tuple[str, ...]:
     """The report that starts every day, up to the place the roach is in."""
     return (GOOD_MORNING, roaches_line(roaches), "YOUR HUNGER LEVEL IS %d" % hunger,
-            "YOU HAVE MADE %d TRIPS FOR FOOD" % trips, "", "YOU ARE NOW %s" % place)
+            "YOU HAVE MADE %d TRIPS FOR FOOD" % trips, "", place_line(place))
 
 
 # The first day is the same in every game: the roach starts in the wall, where there
@@ -59,6 +64,26 @@ FIRST_DAY = b"".join(line(text) for text in FIRST_DAY_LINES)
 
 # The first line after a yes to the food: a meal or an encounter.
 ATE_PREFIXES = ("QUICKLY, YOU DEVOUR THE ", "YOU STOP TO EAT THE ")
+
+
+def offer_line(food: str) -> str:
+    """The line that offers a food; the food question follows it."""
+    return "YOU SEE SOME " + food
+
+
+def meal_line(food: str) -> str:
+    return ATE_PREFIXES[0] + food
+
+
+def encounter_line(food: str) -> str:
+    """The first line of an enemy's coming, instead of the meal; enemy_line follows."""
+    return ATE_PREFIXES[1] + food
+
+
+def enemy_line(enemy: str) -> str:
+    return "BUT SUDDENLY, A GIANT %s APPEARS!!" % enemy
+
+
 ESCAPE_LINES = ("USING THE ABILITIES DEVELOPED BY YOUR KIND",
                 "THROUGH MILLIONS OF YEARS OF EVOLUTION", "YOU ESCAPE",
                 "BUT YOU DON'T GET ANYTHING TO EAT.")
@@ -77,7 +102,9 @@ NOURISHMENT = {
     "SOAP": 0, "FINGERNAIL CLIPPINGS": 1, "CAT FOOD": 4,
 }
 FOODS = tuple(NOURISHMENT)
-ENEMIES = ("EXTERMINATOR", "CAT", "FOOT", "HAND", "POISON SPRAY", "ROACH MOTEL",
+# The one enemy that wipes out the colony instead of threatening the roach.
+EXTERMINATOR = "EXTERMINATOR"
+ENEMIES = (EXTERMINATOR, "CAT", "FOOT", "HAND", "POISON SPRAY", "ROACH MOTEL",
            "ROLLED UP NEWSPAPER", "LIZARD")
 
 
@@ -87,13 +114,16 @@ def rating(trips: int) -> str:
             else "GOOD" if trips >= 10 else "NOT VERY SMART")
 
 
+def report_lines(trips: int) -> tuple[str, ...]:
+    """The end-of-life report of a life of this many trips, up to the replay question."""
+    return (LIFE_OVER, SPECIES_LIVES_ON, "YOU LASTED %d TRIPS" % trips,
+            "YOU ARE A %s ROACH." % rating(trips), REPLAY_QUESTION)
+
+
 def declining_life_ending(trips: int = 9) -> bytes:
     """What a stream shows at the end of a life that died of hunger, up to the
     replay question."""
-    return b"".join(line(text) for text in (
-        DIED_OF_HUNGER, LIFE_OVER, SPECIES_LIVES_ON,
-        "YOU LASTED %d TRIPS" % trips, "YOU ARE A %s ROACH." % rating(trips),
-        REPLAY_QUESTION))
+    return b"".join(line(text) for text in (DIED_OF_HUNGER, *report_lines(trips)))
 
 
 # The morning report; the roaches, the hunger, the trips and the place vary.

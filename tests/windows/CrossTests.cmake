@@ -17,17 +17,38 @@ target_link_libraries(roachlife_console_launcher PRIVATE roachlife_warnings)
 set(ROACHLIFE_REFERENCE_GAME "" CACHE FILEPATH "The Unix game, for the Windows stream tests")
 find_package(Python3 COMPONENTS Interpreter)
 find_program(ROACHLIFE_TMUX tmux)
+
+# Each unittest test of a script becomes a CTest test of its own, windows.<name>.<Class>
+# .<test>: the script lists its tests (--list) when the build is configured, and a
+# change to it configures the build again. Arguments after the name go to the script.
+# Python is named by its path: CTest would run an executable target, the imported
+# interpreter too, under the emulator, Wine. The tests run one at a time, each one's
+# games one after another: with many Wine processes starting at once, now and then
+# one dies as it starts (status 1, no output), and these tests cannot tell that from
+# a failure of the game.
+function(roachlife_add_wine_script name script)
+    set(path ${CMAKE_CURRENT_LIST_DIR}/${script})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                 ${path} ${CMAKE_CURRENT_LIST_DIR}/runner.py)
+    execute_process(COMMAND ${Python3_EXECUTABLE} ${path} --list
+                    OUTPUT_VARIABLE tests RESULT_VARIABLE status ERROR_VARIABLE errors)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "${script} --list failed (${status}): ${errors}")
+    endif()
+    string(REGEX REPLACE "\n$" "" tests "${tests}")
+    string(REPLACE "\n" ";" tests "${tests}")
+    foreach(test ${tests})
+        add_test(NAME windows.${name}.${test} COMMAND ${Python3_EXECUTABLE} ${path} ${ARGN} ${test})
+        set_tests_properties(windows.${name}.${test} PROPERTIES
+            ENVIRONMENT "ROACHLIFE_WINEPREFIX=${ROACHLIFE_WINEPREFIX}" TIMEOUT 300 RUN_SERIAL TRUE)
+    endforeach()
+endfunction()
+
 if(Python3_Interpreter_FOUND AND ROACHLIFE_REFERENCE_GAME)
-    add_test(NAME windows.stream COMMAND Python3::Interpreter
-             ${CMAKE_CURRENT_LIST_DIR}/stream_test.py --game $<TARGET_FILE:roachlife>
-             --reference ${ROACHLIFE_REFERENCE_GAME})
-    set_tests_properties(windows.stream PROPERTIES
-        ENVIRONMENT "ROACHLIFE_WINEPREFIX=${ROACHLIFE_WINEPREFIX}" TIMEOUT 300)
+    roachlife_add_wine_script(stream stream_test.py --game $<TARGET_FILE:roachlife>
+                              --reference ${ROACHLIFE_REFERENCE_GAME})
 endif()
 if(Python3_Interpreter_FOUND AND ROACHLIFE_TMUX)
-    add_test(NAME windows.console COMMAND Python3::Interpreter
-             ${CMAKE_CURRENT_LIST_DIR}/console_test.py --game $<TARGET_FILE:roachlife>
-             --launcher $<TARGET_FILE:roachlife_console_launcher>)
-    set_tests_properties(windows.console PROPERTIES
-        ENVIRONMENT "ROACHLIFE_WINEPREFIX=${ROACHLIFE_WINEPREFIX}" TIMEOUT 300)
+    roachlife_add_wine_script(console console_test.py --game $<TARGET_FILE:roachlife>
+                              --launcher $<TARGET_FILE:roachlife_console_launcher>)
 endif()

@@ -4,7 +4,7 @@
 Started from a terminal, Wine gives the program a real console (its conhost drawing on
 the terminal), so the game runs in console mode: the screen is cleared, the answer line
 is edited in place, keys come as console input records. tmux plays the player and shows
-the screen and the cursor.
+the screen and the cursor (tests/support/tmux.py).
 
 Wine's own limits, which these tests work around or leave out: its terminal input knows
 Home and End only as ESC [ H and ESC [ F (not tmux's ESC [ 1 ~ and ESC [ 4 ~); its
@@ -13,6 +13,7 @@ beep makes no sound.
 
 usage: console_test.py --game build/windows/roachlife.exe
                        [--launcher build/windows/tests/roachlife_console_launcher.exe]
+                       [tests ...]
 """
 
 import argparse
@@ -20,366 +21,265 @@ import os
 import re
 import shlex
 import shutil
-import subprocess
-import sys
-import tempfile
-import time
+import unittest
 
-import checklist
-from checklist import Failure
+import runner
+from runner import WINE_RUN
+import texts  # noqa: E402 (runner puts tests/support on the path)
+from tmux import TmuxPane  # noqa: E402
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-# The game's own texts, from the catalogue that every Python test shares.
-sys.path.insert(0, os.path.join(HERE, os.pardir, "support"))
-import texts  # noqa: E402
-
-WINE_RUN = os.path.join(HERE, "wine-run.sh")
 WAIT = 20  # seconds for the screen to show what it should
 EXIT_MARK = "[exit "
 
 HOME = "\x1b[H"
 END = "\x1b[F"
 
-FIRST_DAY = list(texts.FIRST_DAY_LINES)
+FIRST_DAY = texts.FIRST_DAY_LINES
 PROMPT_ROW = len(FIRST_DAY)
+SECOND_MORNING_TRIPS = texts.morning_lines(4, 11, 1, "")[3]
+
+GAME = None  # roachlife.exe, from the command line
+LAUNCHER = None  # roachlife_console_launcher.exe, from the command line or beside the game
 
 
+class WineConsole(TmuxPane):
+    """The game under Wine in a tmux pane; the shell around it shows its exit status
+    (EXIT_MARK, the status and "]") once it has ended."""
 
-class Pane:
-    """The game in a tmux pane of a tmux server of its own, with its socket in a
-    directory of its own."""
-
-    def __init__(self, game, width=80, height=24, setup=()):
+    def __init__(self, width=80, height=24, setup=()):
         """setup: options of the console launcher (ConsoleLauncher.cpp) to start the
         game with; none starts it directly."""
-        self.home = tempfile.mkdtemp(prefix="roachlife-wine-")
-        self.socket = os.path.join(self.home, "tmux.socket")
-        self.width, self.height = width, height
-        command = [launcher_of(game), *setup, game] if setup else [game]
+        command = [LAUNCHER, *setup, GAME] if setup else [GAME]
         program = " ".join(shlex.quote(part) for part in command)
         # Ctrl+C reaches the pane's whole process group; the shell around the game
         # must outlive it to report the game's exit status.
-        inner = (f"trap : INT; {shlex.quote(WINE_RUN)} {program}; "
-                 f"echo \"{EXIT_MARK}$?]\"; sleep 600")
-        self.tmux("new-session", "-d", "-s", "game", "-x", str(width), "-y", str(height),
-                  "sh", "-c", inner)
+        super().__init__(f"trap : INT; {shlex.quote(WINE_RUN)} {program}; "
+                         f"echo \"{EXIT_MARK}$?]\"; sleep 600",
+                         width, height, session="game", timeout=WAIT)
 
-    def tmux(self, *args):
-        done = subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null", *args],
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        if done.returncode != 0:
-            raise Failure(f"tmux {' '.join(args)}: {done.stderr.strip()}")
-        return done.stdout
-
-    def close(self):
-        subprocess.run(["tmux", "-S", self.socket, "kill-server"], stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
-        shutil.rmtree(self.home, ignore_errors=True)
-
-    def rows(self, *options):
-        shown = self.tmux("capture-pane", "-p", *options, "-t", "game").split("\n")
-        shown = (shown + [""] * self.height)[: self.height]
-        return [row.rstrip() for row in shown]
-
-    def cursor(self):
-        x, y = self.tmux("display-message", "-p", "-t", "game", "#{cursor_x} #{cursor_y}").split()
-        return int(x), int(y)
-
-    def type(self, text):
-        self.tmux("send-keys", "-t", "game", "-l", text)
-
-    def press(self, *keys):
-        self.tmux("send-keys", "-t", "game", *keys)
-
-    def wait_for(self, what, condition):
-        deadline = time.monotonic() + WAIT
-        while True:
-            rows, cursor = self.rows(), self.cursor()
-            if condition(rows, cursor):
-                return rows, cursor
-            if time.monotonic() > deadline:
-                raise Failure(f"waited for {what}; the screen (cursor {cursor}):\n" +
-                              "\n".join(f"  |{row}" for row in rows))
-            time.sleep(0.05)
-
-    def expect(self, what, row_number, text, cursor):
+    def expect(self, what, row, text, cursor):
         """Waits until the row shows text (trailing blanks aside) and the cursor stands
-        at (column, row), both counted from 0."""
-        return self.wait_for(what, lambda rows, at: rows[row_number] == text.rstrip()
-                             and at == cursor)
+        at (column, row), both counted from 0; returns that screen."""
+        return self.wait_for(lambda s: s.rows[row] == text.rstrip() and s.cursor == cursor,
+                             what="%s: row %d %r, the cursor at %s" % (what, row, text, cursor))
 
-    def exited(self):
-        return any(EXIT_MARK in row for row in self.rows())
-
-
-LAUNCHER = None  # roachlife_console_launcher.exe, set from the command line
-
-
-def launcher_of(game):
-    launcher = LAUNCHER or os.path.join(os.path.dirname(game), "tests",
-                                        "roachlife_console_launcher.exe")
-    if not os.path.isfile(launcher):
-        raise Failure(f"not found: {launcher}")
-    return launcher
+    def wait_for_exit(self):
+        """Waits for the game to end; returns the screen and the row of its exit status."""
+        screen = self.wait_for(lambda s: any(EXIT_MARK in row for row in s.rows),
+                               what="the game to end")
+        return screen, next(i for i, row in enumerate(screen.rows) if EXIT_MARK in row)
 
 
-def prompt_of(rows, cursor):
+def asked(screen):
     """The question the game asks, when it waits at an empty answer line."""
-    x, y = cursor
-    if x != 2 or rows[y] != "?" or y == 0:
+    x, y = screen.cursor
+    if x != 2 or screen.rows[y] != "?" or y == 0:
         return None
-    return rows[y - 1]
+    return screen.rows[y - 1]
 
 
-# ---------------------------------------------------------------- the tests
+class ConsoleTest(unittest.TestCase):
+    def console(self, **options):
+        """The game on a console of its own (see WineConsole), closed after the test."""
+        console = WineConsole(**options)
+        self.addCleanup(console.close)
+        return console
 
+    def first_prompt(self, console):
+        return console.expect("the first prompt", PROMPT_ROW, "? ", (2, PROMPT_ROW))
 
-def first_day_test(game):
-    pane = Pane(game)
-    try:
-        rows, _ = pane.expect("the first prompt", PROMPT_ROW, "? ", (2, PROMPT_ROW))
-        if rows[:PROMPT_ROW] != FIRST_DAY:
-            raise Failure("the first day reads:\n" + "\n".join(rows[:PROMPT_ROW]))
-        if any(rows[PROMPT_ROW + 1:]):
-            raise Failure("rows below the prompt are not blank")
-    finally:
-        pane.close()
+    def test_the_first_day_on_a_cleared_screen(self):
+        screen = self.first_prompt(self.console())
+        self.assertEqual(screen.rows[:PROMPT_ROW], FIRST_DAY, screen.dump())
+        self.assertFalse(any(screen.rows[PROMPT_ROW + 1:]),
+                         "expected blank rows below the prompt:\n" + screen.dump())
 
+    def test_the_editing_keys(self):
+        console = self.console()
+        row = PROMPT_ROW
+        self.first_prompt(console)
+        console.send_text("AB")
+        console.send_keys("Left", "Left")
+        console.send_text("X")
+        console.expect("X inserted before AB", row, "? XAB", (3, row))
+        console.send_text(HOME)
+        console.expect("Home", row, "? XAB", (2, row))
+        console.send_keys("Left")  # at the start: nothing
+        console.send_text(END)
+        console.expect("End", row, "? XAB", (5, row))
+        console.send_keys("Right")  # at the end: nothing
+        console.send_keys("BSpace")
+        console.expect("Backspace at the end", row, "? XA", (4, row))
+        console.send_keys("DC")  # Delete at the end beeps and changes nothing
+        console.send_text(HOME)
+        console.send_keys("BSpace")  # Backspace at the start: nothing
+        console.send_keys("DC")
+        console.expect("Delete at the start", row, "? A", (2, row))
+        console.send_keys("Escape")
+        console.expect("Esc clears the line", row, "? ", (2, row))
+        console.send_keys("Tab")
+        console.send_text("Y")
+        console.expect("Tab and Y", row, "? " + " " * 8 + "Y", (11, row))
+        console.send_text(HOME)
+        console.send_keys("Right", "Right")
+        console.send_keys("Enter")  # the line is taken whole, wherever the cursor stands
+        console.wait_for(lambda s: s.rows[3] == SECOND_MORNING_TRIPS and asked(s) is not None,
+                         what="the second day")
 
-def editing_test(game):
-    pane = Pane(game)
-    row = PROMPT_ROW
-    try:
-        pane.expect("the first prompt", row, "? ", (2, row))
-        pane.type("AB")
-        pane.press("Left", "Left")
-        pane.type("X")
-        pane.expect("X inserted before AB", row, "? XAB", (3, row))
-        pane.type(HOME)
-        pane.expect("Home", row, "? XAB", (2, row))
-        pane.press("Left")  # at the start: nothing
-        pane.type(END)
-        pane.expect("End", row, "? XAB", (5, row))
-        pane.press("Right")  # at the end: nothing
-        pane.press("BSpace")
-        pane.expect("Backspace at the end", row, "? XA", (4, row))
-        pane.press("DC")  # Delete at the end beeps and changes nothing
-        pane.type(HOME)
-        pane.press("BSpace")  # Backspace at the start: nothing
-        pane.press("DC")
-        pane.expect("Delete at the start", row, "? A", (2, row))
-        pane.press("Escape")
-        pane.expect("Esc clears the line", row, "? ", (2, row))
-        pane.press("Tab")
-        pane.type("Y")
-        pane.expect("Tab and Y", row, "? " + " " * 8 + "Y", (11, row))
-        pane.type(HOME)
-        pane.press("Right", "Right")
-        pane.press("Enter")  # the line is taken whole, wherever the cursor stands
-        pane.wait_for("the second day", lambda rows, at: rows[3] == "YOU HAVE MADE 1 TRIPS FOR FOOD"
-                      and prompt_of(rows, at) is not None)
-    finally:
-        pane.close()
+    def test_a_line_longer_than_the_row(self):
+        for name, setup in (("a console that wraps at once", ()),
+                            ("a console that holds the cursor on a full row's last cell",
+                             ("--hold-wrap",))):
+            with self.subTest(name):
+                self.check_long_line(self.console(setup=setup))
 
+    def check_long_line(self, console):
+        row = PROMPT_ROW
+        full = "? " + "C" * 78
+        self.first_prompt(console)
+        console.send_text("C" * 78)  # fills the row exactly: the cursor goes on to the next
+        console.expect("a full row", row, full, (0, row + 1))
+        console.send_text("DE")
+        console.expect("the line going on below", row + 1, "DE", (2, row + 1))
+        console.send_keys("Up")  # 80 characters before the cursor: one row up, same column
+        console.expect("Up", row, full, (2, row))
+        console.send_keys("Down")
+        console.expect("Down", row + 1, "DE", (2, row + 1))
+        console.send_text(HOME)
+        console.send_keys("Up")  # nothing above
+        console.expect("Home", row, full, (2, row))
+        console.send_keys("DC")  # the rest of the line pulls back across the row end
+        console.expect("Delete pulling back", row + 1, "E", (2, row))
+        console.send_text(END)
+        console.expect("End", row + 1, "E", (1, row + 1))
+        console.send_keys("BSpace", "BSpace", "BSpace")
+        screen = console.expect("Backspace across the row end", row, "? " + "C" * 76, (78, row))
+        self.assertEqual(screen.rows[row + 1], "", "expected the row below blanked:\n"
+                         + screen.dump())
+        console.send_text("W" * 5)
+        console.expect("wrapping again", row + 1, "WWW", (3, row + 1))
+        console.send_keys("Enter")
+        screen = console.wait_for(lambda s: s.rows[0] == FIRST_DAY[0]
+                                  and s.rows[3] == SECOND_MORNING_TRIPS
+                                  and asked(s) is not None, what="the second day")
+        self.assertFalse([r for r in screen.rows if "CCCC" in r or "WWWW" in r],
+                         "expected the screen cleared:\n" + screen.dump())
 
-def long_line_test(game, setup=()):
-    pane = Pane(game, setup=setup)
-    row = PROMPT_ROW
-    full = "? " + "C" * 78
-    try:
-        pane.expect("the first prompt", row, "? ", (2, row))
-        pane.type("C" * 78)  # fills the row exactly: the cursor goes on to the next row
-        pane.expect("a full row", row, full, (0, row + 1))
-        pane.type("DE")
-        pane.expect("the line going on below", row + 1, "DE", (2, row + 1))
-        pane.press("Up")  # 80 characters before the cursor: one row up, same column
-        pane.expect("Up", row, full, (2, row))
-        pane.press("Down")
-        pane.expect("Down", row + 1, "DE", (2, row + 1))
-        pane.type(HOME)
-        pane.press("Up")  # nothing above
-        pane.expect("Home", row, full, (2, row))
-        pane.press("DC")  # the rest of the line pulls back across the row end
-        pane.expect("Delete pulling back", row + 1, "E", (2, row))
-        pane.type(END)
-        pane.expect("End", row + 1, "E", (1, row + 1))
-        pane.press("BSpace", "BSpace", "BSpace")
-        pane.expect("Backspace across the row end", row, "? " + "C" * 76, (78, row))
-        rows = pane.rows()
-        if rows[row + 1]:
-            raise Failure("the row below was not blanked: " + rows[row + 1])
-        pane.type("W" * 5)
-        pane.expect("wrapping again", row + 1, "WWW", (3, row + 1))
-        pane.press("Enter")
-        rows, _ = pane.wait_for("the second day", lambda rows, at: rows[0] == FIRST_DAY[0] and
-                                rows[3] == "YOU HAVE MADE 1 TRIPS FOR FOOD" and
-                                prompt_of(rows, at) is not None)
-        if any("CCCC" in r or "WWWW" in r for r in rows):
-            raise Failure("the screen was not cleared:\n" + "\n".join(rows))
-    finally:
-        pane.close()
-
-
-def alt_key_test(game):
-    """Alt with a key (tmux sends ESC and the key, which the console reports as the key
-    with Alt held) is ignored, not taken for Esc and the key; so are the cursor keys
-    with Ctrl or Shift."""
-    pane = Pane(game)
-    row = PROMPT_ROW
-    try:
-        pane.expect("the first prompt", row, "? ", (2, row))
-        pane.type("GHIY")
-        pane.expect("typing", row, "? GHIY", (6, row))
-        pane.press("M-.", "M-b")
-        pane.type("Z")
-        pane.expect("Alt+. and Alt+B ignored", row, "? GHIYZ", (7, row))
-        # Modified cursor keys are other combinations too, as on a Unix terminal.
-        pane.press("C-Left", "S-Left", "C-Home")
-        pane.type("!")
-        pane.expect("Ctrl+Left, Shift+Left and Ctrl+Home ignored", row, "? GHIYZ!", (8, row))
-    finally:
-        pane.close()
-
-
-def small_window_test(game):
-    pane = Pane(game, width=80, height=6)
-    try:
-        rows, _ = pane.expect("the prompt on the bottom row", 5, "? ", (2, 5))
-        if rows[:5] != FIRST_DAY[-5:]:
-            raise Failure("the screen did not scroll as it should:\n" + "\n".join(rows))
-    finally:
-        pane.close()
-
-
-def whole_game(pane, replay_answers):
-    """Plays lives declining every food until the replay question has had all the
-    answers; returns the screen after the last one."""
-    answers = list(replay_answers)
-    lives = 0
-    while answers:
-        rows, cursor = pane.wait_for("a question", lambda r, c: prompt_of(r, c) is not None)
-        question = prompt_of(rows, cursor)
-        if question == "WOULD YOU LIKE TO PLAY AGAIN? Y/N":
-            lives += 1
-            if rows[cursor[1] - 3] != "YOU LASTED 9 TRIPS":
-                raise Failure("the report reads:\n" + "\n".join(rows))
-            reply = answers.pop(0)
-        elif question == "DO YOU WANT TO STICK AROUND TO EAT? (Y/N)":
-            reply = "N"
-        elif question == "PRESS RETURN TO CONTINUE":
-            reply = ""
-        else:
-            raise Failure("an unknown question: " + question)
-        pane.type(reply)
-        pane.expect("the answer's echo", cursor[1], "? " + reply, (2 + len(reply), cursor[1]))
-        pane.press("Enter")
-        pane.wait_for("the game to go on", lambda r, c: r != rows or c != cursor)
-    return lives
-
-
-def replay_test(game):
-    pane = Pane(game)
-    try:
-        whole_game(pane, ["Y"])
-        pane.wait_for("a new game", lambda r, c: r[:PROMPT_ROW] == FIRST_DAY and
-                      prompt_of(r, c) == FIRST_DAY[-1])
-        whole_game(pane, ["N"])
-        rows, _ = pane.wait_for("the end", lambda r, c: pane.exited())
-        at = next(i for i, r in enumerate(rows) if EXIT_MARK in r)
-        if rows[at - 1] != "BYE-BYE ROACH!" or not rows[at].startswith(EXIT_MARK + "0]"):
-            raise Failure("the game did not end with the farewell and status 0:\n" +
-                          "\n".join(rows))
-    finally:
-        pane.close()
-
-
-def type_ahead_test(game):
-    """Keys typed before the next ask waits for them are kept for it, in order."""
-    pane = Pane(game)
-    try:
-        pane.expect("the first prompt", PROMPT_ROW, "? ", (2, PROMPT_ROW))
-        pane.press("Enter")
-        pane.type("XY")
-        pane.press("Left")
-        pane.wait_for("the second day with XY typed", lambda r, c: r[0] == FIRST_DAY[0] and
-                      r[3] == "YOU HAVE MADE 1 TRIPS FOR FOOD" and r[c[1]] == "? XY" and
-                      c[0] == 3)
-    finally:
-        pane.close()
-
-
-def interrupt_test(game):
-    pane = Pane(game)
-    try:
-        pane.expect("the first prompt", PROMPT_ROW, "? ", (2, PROMPT_ROW))
-        pane.type("AB")
-        pane.expect("typing", PROMPT_ROW, "? AB", (4, PROMPT_ROW))
-        pane.press("C-c")
-        rows, _ = pane.wait_for("Ctrl+C to end the game", lambda r, c: pane.exited())
-        if rows[:PROMPT_ROW] != FIRST_DAY or not rows[PROMPT_ROW].startswith("? AB"):
-            raise Failure("the game wrote something on its way out:\n" + "\n".join(rows))
-    finally:
-        pane.close()
-
-
-def held_wrap_test(game):
-    """The same long line on a console that holds the cursor on a full row's last cell."""
-    long_line_test(game, setup=["--hold-wrap"])
-
-
-def colours_test(game):
-    """Yellow on blue stays yellow on blue: text, blanked rows and the edited line."""
-    pane = Pane(game, setup=["--attribute", "1e"])
-    try:
-        pane.expect("the first prompt", PROMPT_ROW, "? ", (2, PROMPT_ROW))
-        pane.type("ABC")
-        pane.press("BSpace")
-        pane.expect("typing", PROMPT_ROW, "? AB", (4, PROMPT_ROW))
+    def test_the_consoles_colours_are_kept(self):
+        """Yellow on blue stays yellow on blue: text, blanked rows and the edited line."""
+        console = self.console(setup=["--attribute", "1e"])
+        self.first_prompt(console)
+        console.send_text("ABC")
+        console.send_keys("BSpace")
+        console.expect("typing", PROMPT_ROW, "? AB", (4, PROMPT_ROW))
         # With -e tmux writes a colour change wherever one occurs, and with -N it keeps
         # each row's trailing blanks: one colour all over means one change, at the start.
-        shown = "\n".join(pane.rows("-e", "-N"))
+        shown = console.capture("-e", "-N")
         changes = list(re.finditer(r"\x1b\[[0-9;]*m", shown))
         first_text = re.search(r"[^\x1b\[0-9;m]", shown).start()
-        if not changes or any(change.start() > first_text for change in changes):
-            raise Failure("the colours change on the screen: " + repr(shown[:300]))
+        self.assertTrue(changes and all(change.start() < first_text for change in changes),
+                        "expected one colour all over, saw it change: %r" % shown[:300])
         opening = "".join(change.group() for change in changes)
-        if "44" not in opening or "93" not in opening:
-            raise Failure("not yellow on blue: " + repr(opening))
-    finally:
-        pane.close()
+        self.assertTrue("44" in opening and "93" in opening,
+                        "expected yellow (93) on blue (44), saw %r" % opening)
 
+    def test_alt_with_a_key_is_ignored(self):
+        """Alt with a key (tmux sends ESC and the key, which the console reports as the
+        key with Alt held) is ignored, not taken for Esc and the key; so are the cursor
+        keys with Ctrl or Shift."""
+        console = self.console()
+        row = PROMPT_ROW
+        self.first_prompt(console)
+        console.send_text("GHIY")
+        console.expect("typing", row, "? GHIY", (6, row))
+        console.send_keys("M-.", "M-b")
+        console.send_text("Z")
+        console.expect("Alt+. and Alt+B ignored", row, "? GHIYZ", (7, row))
+        # Modified cursor keys are other combinations too, as on a Unix terminal.
+        console.send_keys("C-Left", "S-Left", "C-Home")
+        console.send_text("!")
+        console.expect("Ctrl+Left, Shift+Left and Ctrl+Home ignored", row, "? GHIYZ!", (8, row))
 
-TESTS = [
-    ("the first day on a cleared screen", first_day_test),
-    ("the editing keys", editing_test),
-    ("a line longer than the row", long_line_test),
-    ("a full row on a console that holds the cursor", held_wrap_test),
-    ("the console's colours are kept", colours_test),
-    ("Alt with a key is ignored", alt_key_test),
-    ("a small window scrolls", small_window_test),
-    ("two lives, replay and farewell", replay_test),
-    ("keys typed ahead wait for the next ask", type_ahead_test),
-    ("Ctrl+C ends the game at once", interrupt_test),
-]
+    def test_a_small_window_scrolls(self):
+        console = self.console(width=80, height=6)
+        screen = console.expect("the prompt on the bottom row", 5, "? ", (2, 5))
+        self.assertEqual(screen.rows[:5], FIRST_DAY[-5:], "expected the first day scrolled "
+                         "up to its last 5 rows:\n" + screen.dump())
+
+    def play_lives(self, console, replay_answers):
+        """Plays lives declining every food until the replay question has had all the
+        answers."""
+        answers = list(replay_answers)
+        while answers:
+            screen = console.wait_for(lambda s: asked(s) is not None, what="a question")
+            question = texts.QUESTIONS.get(asked(screen))
+            self.assertIsNotNone(question, "expected one of the game's questions:\n"
+                                 + screen.dump())
+            row = screen.cursor[1]
+            if question == "replay":
+                self.assertEqual(screen.rows[row - 5:row], texts.report_lines(9),
+                                 "the report of a life that declined every food:\n"
+                                 + screen.dump())
+                reply = answers.pop(0)
+            else:
+                reply = "N" if question == "food" else ""
+            console.send_text(reply)
+            console.expect("the answer's echo", row, "? " + reply, (2 + len(reply), row))
+            console.send_keys("Enter")
+            console.wait_for(lambda s: s.rows != screen.rows or s.cursor != screen.cursor,
+                             what="the game to go on")
+
+    def test_two_lives_replay_and_farewell(self):
+        console = self.console()
+        self.play_lives(console, ["Y"])
+        console.wait_for(lambda s: s.rows[:PROMPT_ROW] == FIRST_DAY and asked(s) == FIRST_DAY[-1],
+                         what="a new game")
+        self.play_lives(console, ["N"])
+        screen, end = console.wait_for_exit()
+        self.assertEqual((screen.rows[end - 1], screen.rows[end]),
+                         (texts.FAREWELL, EXIT_MARK + "0]"),
+                         "expected the farewell and exit status 0:\n" + screen.dump())
+
+    def test_keys_typed_ahead_wait_for_the_next_ask(self):
+        """Keys typed before the next ask waits for them are kept for it, in order."""
+        console = self.console()
+        self.first_prompt(console)
+        console.send_keys("Enter")
+        console.send_text("XY")
+        console.send_keys("Left")
+        console.wait_for(lambda s: s.rows[0] == FIRST_DAY[0] and s.rows[3] == SECOND_MORNING_TRIPS
+                         and s.cursor_row() == "? XY" and s.cursor[0] == 3,
+                         what="the second day with XY typed, the cursor on the Y")
+
+    def test_ctrl_c_ends_the_game_at_once(self):
+        console = self.console()
+        self.first_prompt(console)
+        console.send_text("AB")
+        console.expect("typing", PROMPT_ROW, "? AB", (4, PROMPT_ROW))
+        console.send_keys("C-c")
+        screen, _ = console.wait_for_exit()
+        self.assertEqual(screen.rows[:PROMPT_ROW], FIRST_DAY,
+                         "expected nothing written on the way out:\n" + screen.dump())
+        self.assertTrue(screen.rows[PROMPT_ROW].startswith("? AB"),
+                        "expected nothing written on the way out:\n" + screen.dump())
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--game", required=True, help="roachlife.exe")
+    parser.add_argument("--game", help="roachlife.exe")
     parser.add_argument("--launcher", help="roachlife_console_launcher.exe "
                         "(default: tests/ beside the game)")
-    arguments = parser.parse_args()
-    global LAUNCHER
-    LAUNCHER = arguments.launcher and os.path.abspath(arguments.launcher)
-    if not os.path.isfile(arguments.game):
-        print(f"not found: {arguments.game}", file=sys.stderr)
-        return 2
+    options = runner.parse_options(parser, files=("game",))
     if shutil.which("tmux") is None:
-        print("tmux is not installed", file=sys.stderr)
-        return 2
-    game = os.path.abspath(arguments.game)
-    return checklist.run(TESTS, game)
+        parser.error("tmux is not installed")
+    global GAME, LAUNCHER
+    GAME = os.path.abspath(options.game)
+    LAUNCHER = os.path.abspath(options.launcher or os.path.join(
+        os.path.dirname(GAME), "tests", "roachlife_console_launcher.exe"))
+    if not os.path.isfile(LAUNCHER):
+        parser.error("--launcher: not a file: %s" % LAUNCHER)
+    runner.run_tests(options)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    main()

@@ -5,42 +5,32 @@ for given input, side by side with the Unix game on the same input.
 Each run seeds itself from the clock, so the places and foods of days 2 on differ from
 run to run. With every food declined nothing else depends on the draws: the first day,
 the colony, the hunger, the trip counts, the order of the lines, the end-of-life report
-and the farewell are the same on every run. The comparison masks the place names and
-the food offers, and everything else must agree byte for byte.
+and the farewell are the same on every run. Both games' output is read by the rules
+(tests/support/transcript.py) as such lives, byte for byte but for the draws.
 
-usage: stream_test.py --game build/windows/roachlife.exe --reference build/windows/host/roachlife
+usage: stream_test.py --game build/windows/roachlife.exe
+                      --reference build/windows/host/roachlife [tests ...]
 """
 
 import argparse
 import os
 import select
 import subprocess
-import sys
 import threading
 import time
+import unittest
 
-import checklist
-from checklist import Failure, check
+import runner
+from runner import WINE_RUN
+import texts  # noqa: E402 (runner puts tests/support on the path)
+from transcript import assert_declining_lives  # noqa: E402
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-# The game's own texts, from the catalogue that every Python test shares.
-sys.path.insert(0, os.path.join(HERE, os.pardir, "support"))
-import texts  # noqa: E402
-
-WINE_RUN = os.path.join(HERE, "wine-run.sh")
 RUN_TIMEOUT = 60
 
 FOOD_QUESTION = texts.line(texts.FOOD_QUESTION)
 PAUSE = texts.line(texts.PAUSE)
 AGAIN_QUESTION = texts.line(texts.REPLAY_QUESTION)
-FAREWELL = texts.line(texts.FAREWELL)
-LIFE_OVER = texts.line(texts.LIFE_OVER)
-
-# Day 1 is the same in every game: the roach starts in the wall, where there is no food.
 FIRST_DAY = texts.FIRST_DAY
-
-# A roach that never eats dies on its tenth morning, after nine trips.
-STARVED = texts.line(texts.CRAWL_ON) + texts.declining_life_ending(9)
 
 
 # ---------------------------------------------------------------- running the games
@@ -53,6 +43,10 @@ class Games:
 
     def both(self):
         return (("windows", self.windows), ("unix", self.unix))
+
+
+GAMES = None  # the games to test, from the command line
+SCRATCH = None  # a directory for the files of the tests
 
 
 def run_with_input(command, data, args=()):
@@ -89,7 +83,9 @@ def converse(command, answer):
     try:
         while True:
             left = deadline - time.monotonic()
-            check(left > 0, "the game did not finish in time")
+            if left <= 0:
+                raise AssertionError("expected the game to end within %d s, but it still "
+                                     "ran; its output ended with %r" % (RUN_TIMEOUT, output[-200:]))
             ready, _, _ = select.select([game.stdout], [], [], left)
             if not ready:
                 continue
@@ -118,6 +114,11 @@ def converse(command, answer):
         if game.poll() is None:
             game.kill()
             game.wait()
+        for stream in (game.stdin, game.stdout):
+            try:
+                stream.close()
+            except OSError:  # the last answers may be stuck in a pipe nobody reads
+                pass
 
 
 def decline_all(again_answers):
@@ -130,86 +131,69 @@ def decline_all(again_answers):
     return answer
 
 
-# ---------------------------------------------------------------- comparing transcripts
-
-
-def masked(output):
-    """The transcript without what the draws choose: place names and food offers."""
-    lines = output.split(b"\r\n")
-    kept = []
-    for line in lines:
-        if line.startswith(b"YOU ARE NOW "):
-            kept.append(b"YOU ARE NOW <PLACE>")
-        elif line.startswith(b"YOU SEE SOME ") or line == FOOD_QUESTION[:-2]:
-            continue
-        elif line == b"THERE'S NOTHING TO EAT HERE.":
-            continue
-        else:
-            kept.append(line)
-    return b"\r\n".join(kept)
-
-
-def check_line_ends(output, who):
-    rows = output.split(b"\r\n")
-    check(rows[-1] == b"", f"{who}: the output does not end with CR LF")
-    for number, row in enumerate(rows, 1):
-        check(b"\r" not in row and b"\n" not in row,
-              f"{who}: line {number} holds a CR or LF outside a CR LF pair: {row!r}")
-
-
-def check_well_formed(output, who, lives):
-    check_line_ends(output, who)
-    check(output.startswith(FIRST_DAY), f"{who}: the first day differs:\n{output[:400]!r}")
-    check(output.endswith(STARVED + FAREWELL),
-          f"{who}: the end differs:\n{output[-400:]!r}")
-    check(output.count(LIFE_OVER) == lives,
-          f"{who}: {output.count(LIFE_OVER)} lives instead of {lives}")
-    check(output.count(FAREWELL) == 1, f"{who}: the farewell is not there exactly once")
-    for line in output.split(b"\r\n"):
-        check(all(32 <= byte < 127 for byte in line), f"{who}: a line that is not plain "
-              f"printable ASCII: {line!r}")
-
-
-def compare(results, lives):
-    """results: {who: (status, output)} for the Windows and the Unix game."""
-    for who, (status, output) in results.items():
-        check(status == 0, f"{who}: exit status {status}")
-        check_well_formed(output, who, lives)
-    windows, unix = results["windows"][1], results["unix"][1]
-    if masked(windows) != masked(unix):
-        a, b = masked(windows).split(b"\r\n"), masked(unix).split(b"\r\n")
-        for number, (x, y) in enumerate(zip(a, b), 1):
-            if x != y:
-                raise Failure(f"masked transcripts differ at line {number}: "
-                              f"windows {x!r}, unix {y!r}")
-        raise Failure(f"masked transcripts differ in length: {len(a)} and {len(b)} lines")
-
-
 # ---------------------------------------------------------------- the tests
 
 
-def piped_test(data, args=()):
-    def test(games, scratch):
-        compare({who: run_with_input(command, data, args) for who, command in games.both()},
-                lives=1)
-    return test
+class StreamTestCase(unittest.TestCase):
+    def assert_both_decline(self, run, lives):
+        """Runs both games with run(command), which returns (status, output): each must
+        end with status 0, its output `lives` lives that decline every food."""
+        for who, command in GAMES.both():
+            with self.subTest(game=who):
+                status, output = run(command)
+                self.assertEqual(status, 0, "the exit status, after %d bytes of output%s"
+                                 % (len(output), " ending %r" % output[-80:] if output else ""))
+                assert_declining_lives(output, lives)
 
 
-def files_test(data):
-    def test(games, scratch):
-        compare({who: run_with_files(command, data, scratch) for who, command in games.both()},
-                lives=1)
-    return test
+class DecliningInputTest(StreamTestCase):
+    """Input that declines every food and the replay: one life, then the farewell."""
+
+    # (name, the input, the command line's arguments)
+    PIPED = [
+        ("end of input declines everything", b"", ()),
+        ("arguments are ignored", b"", ("--seed", "1", "X")),
+        ("N with CR LF declines", b"N\r\n" * 40, ()),
+        ("N with LF declines", b"N\n" * 40, ()),
+        ("N fields on one line", b",".join([b"N"] * 40) + b"\r\n", ()),
+    ]
+
+    def test_from_a_pipe(self):
+        for name, data, args in self.PIPED:
+            with self.subTest(input=name):
+                self.assert_both_decline(lambda command: run_with_input(command, data, args),
+                                         lives=1)
+
+    def test_input_and_output_are_files(self):
+        self.assert_both_decline(lambda command: run_with_files(command, b"N\r\n" * 40,
+                                                                SCRATCH), lives=1)
 
 
-def replay_test(answer, wanted_lives):
-    def test(games, scratch):
-        compare({who: converse(command, decline_all([answer]))
-                 for who, command in games.both()}, lives=wanted_lives)
-    return test
+class ReplayAnswerTest(StreamTestCase):
+    """The answer to the first replay question, every food declined."""
+
+    # (name, the answer, the lives it makes)
+    ANSWERS = [
+        ("Y with CR LF plays again", b"Y\r\n", 2),
+        ("Y with LF plays again", b"Y\n", 2),
+        ("blank before Y is skipped", b" Y\r\n", 2),
+        ("tab before Y is skipped", b"\tY\r\n", 2),
+        ("quoted Y is yes", b"\"Y\"\r\n", 2),
+        ("Y before a comma is yes", b"Y,N\r\n", 2),
+        ("blank after Y is no", b"Y \r\n", 1),
+        ("lower-case y is no", b"y\r\n", 1),
+        ("YES is no", b"YES\r\n", 1),
+        ("empty line is no", b"\r\n", 1),
+    ]
+
+    def test_replay_answers(self):
+        for name, answer, lives in self.ANSWERS:
+            with self.subTest(answer=name):
+                self.assert_both_decline(
+                    lambda command: converse(command, decline_all([answer])), lives)
 
 
-def end_despite_endless_yes(who, game, meanwhile=lambda: None):
+def end_despite_endless_yes(test, game, meanwhile=lambda: None):
     """Feeds the game yes to everything (eating and replaying: it never ends on its
     own) while meanwhile runs; the game must then end with status 0 all the same."""
     feeder_stop = threading.Event()
@@ -229,8 +213,9 @@ def end_despite_endless_yes(who, game, meanwhile=lambda: None):
         try:
             status = game.wait(timeout=RUN_TIMEOUT)
         except subprocess.TimeoutExpired:
-            raise Failure(f"{who}: still running {RUN_TIMEOUT} s after its output was lost")
-        check(status == 0, f"{who}: exit status {status}")
+            test.fail("expected the game to end, but it still ran %d s after its output "
+                      "was lost" % RUN_TIMEOUT)
+        test.assertEqual(status, 0, "the exit status")
     finally:
         feeder_stop.set()
         if game.poll() is None:
@@ -242,80 +227,58 @@ def end_despite_endless_yes(who, game, meanwhile=lambda: None):
             pass
 
 
-def output_lost_test(games, scratch):
-    """A reader that goes away ends the game, with status 0, however long the input."""
-    for who, command in games.both():
-        game = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                stderr=subprocess.DEVNULL)
+class LostOutputTest(unittest.TestCase):
+    """An output that can never be written again ends the game, with status 0, however
+    long the input."""
 
-        def read_first_day_and_leave():
-            first = game.stdout.read(len(FIRST_DAY))
-            check(first == FIRST_DAY, f"{who}: the first day differs: {first!r}")
-            game.stdout.close()
+    def test_a_lost_reader_ends_the_game(self):
+        for who, command in GAMES.both():
+            with self.subTest(game=who):
+                game = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL)
 
-        end_despite_endless_yes(who, game, read_first_day_and_leave)
+                def read_first_day_and_leave():
+                    first = game.stdout.read(len(FIRST_DAY))
+                    game.stdout.close()
+                    self.assertEqual(first, FIRST_DAY, "the first day")
 
+                end_despite_endless_yes(self, game, read_first_day_and_leave)
 
-def full_disk_test(games, scratch):
-    """An output that refuses every write is as lost as a closed pipe: the game ends,
-    with status 0, however long the input."""
-    for who, command in games.both():
-        with open("/dev/full", "wb") as full:
-            game = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=full,
-                                    stderr=subprocess.DEVNULL)
-        end_despite_endless_yes(who, game)
-
-
-def immediate_end_test(games, scratch):
-    """At the end of input every answer is empty at once: a whole game takes a moment."""
-    started = time.monotonic()
-    status, output = run_with_input(games.windows, b"")
-    spent = time.monotonic() - started
-    check(status == 0, f"exit status {status}")
-    check(output.count(PAUSE) == 9, f"{output.count(PAUSE)} pauses instead of 9")
-    check(spent < 20, f"took {spent:.1f} s")
+    def test_a_full_disk_ends_the_game(self):
+        for who, command in GAMES.both():
+            with self.subTest(game=who):
+                with open("/dev/full", "wb") as full:
+                    game = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=full,
+                                            stderr=subprocess.DEVNULL)
+                end_despite_endless_yes(self, game)
 
 
-TESTS = [
-    ("end of input declines everything", piped_test(b"")),
-    ("arguments are ignored", piped_test(b"", args=("--seed", "1", "X"))),
-    ("N with CR LF declines", piped_test(b"N\r\n" * 40)),
-    ("N with LF declines", piped_test(b"N\n" * 40)),
-    ("N fields on one line", piped_test(b",".join([b"N"] * 40) + b"\r\n")),
-    ("input and output are files", files_test(b"N\r\n" * 40)),
-    ("Y with CR LF plays again", replay_test(b"Y\r\n", 2)),
-    ("Y with LF plays again", replay_test(b"Y\n", 2)),
-    ("blank before Y is skipped", replay_test(b" Y\r\n", 2)),
-    ("tab before Y is skipped", replay_test(b"\tY\r\n", 2)),
-    ("quoted Y is yes", replay_test(b"\"Y\"\r\n", 2)),
-    ("Y before a comma is yes", replay_test(b"Y,N\r\n", 2)),
-    ("blank after Y is no", replay_test(b"Y \r\n", 1)),
-    ("lower-case y is no", replay_test(b"y\r\n", 1)),
-    ("YES is no", replay_test(b"YES\r\n", 1)),
-    ("empty line is no", replay_test(b"\r\n", 1)),
-    ("a lost reader ends the game", output_lost_test),
-    ("a full disk ends the game", full_disk_test),
-    ("the end of input is answered at once", immediate_end_test),
-]
+class EndOfInputTest(unittest.TestCase):
+    def test_the_end_of_input_is_answered_at_once(self):
+        """At the end of input every answer is empty at once: a whole game takes a
+        moment, where a wait for more input at each ask would take seconds."""
+        started = time.monotonic()
+        status, output = run_with_input(GAMES.windows, b"")
+        spent = time.monotonic() - started
+        self.assertEqual(status, 0, "the exit status")
+        self.assertEqual(output.count(PAUSE), 9, "the pauses of a life that declines all")
+        self.assertLess(spent, 20, "seconds for a whole game at the end of its input")
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--game", required=True, help="roachlife.exe")
-    parser.add_argument("--reference", required=True, help="the Unix game, built from the same sources")
-    parser.add_argument("--scratch", default=None, help="a directory for files (default: beside the game)")
-    arguments = parser.parse_args()
-    for path in (arguments.game, arguments.reference):
-        if not os.path.isfile(path):
-            print(f"not found: {path}", file=sys.stderr)
-            return 2
-    scratch = arguments.scratch or os.path.join(os.path.dirname(os.path.abspath(arguments.game)),
-                                                "stream-test")
-    os.makedirs(scratch, exist_ok=True)
-    games = Games(os.path.abspath(arguments.game), os.path.abspath(arguments.reference))
-
-    return checklist.run(TESTS, games, scratch, also_failures=(subprocess.TimeoutExpired,))
+    parser.add_argument("--game", help="roachlife.exe")
+    parser.add_argument("--reference", help="the Unix game, built from the same sources")
+    parser.add_argument("--scratch", default=None,
+                        help="a directory for files (default: beside the game)")
+    options = runner.parse_options(parser, files=("game", "reference"))
+    global GAMES, SCRATCH
+    SCRATCH = options.scratch or os.path.join(os.path.dirname(os.path.abspath(options.game)),
+                                              "stream-test")
+    os.makedirs(SCRATCH, exist_ok=True)
+    GAMES = Games(os.path.abspath(options.game), os.path.abspath(options.reference))
+    runner.run_tests(options)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    main()
