@@ -494,25 +494,24 @@ def idle_use(pid: int, readings: int = IDLE_READINGS) -> tuple[int, int]:
 # ================================ On any screen ================================
 
 def rows_at(lines: Sequence[str], width: int) -> list[str]:
-    """The rows that the game's logical lines fill on a screen `width` columns wide,
-    trailing blanks removed: each line starts a row, and one that ends exactly at a
-    row's end is followed by an empty row, where the cursor went."""
-    rows = []
-    for line in lines:
-        rows += [line[i:i + width].rstrip() for i in range(0, len(line) + 1, width)]
-    return rows
+    """The rows that the game's finished lines fill on a screen `width` columns wide,
+    trailing blanks removed: each line starts a row, and one that exactly fills its last
+    row ends there, as a terminal shows a full row and a line end."""
+    return [line[at:at + width].rstrip() for line in lines
+            for at in range(0, max(len(line), 1), width)]
 
 
 def answer_rows(lines: Sequence[str], line: str, position: int, width: int
                 ) -> tuple[list[str], tuple[int, int]]:
-    """The rows that the game's lines and then the prompt with the answer line typed
-    after it fill at `width` (see rows_at), and the cell the cursor is on at position
-    in that line, as (column, row)."""
+    """The rows that the game's finished lines (see rows_at) and then the prompt with
+    the answer line typed after it fill at `width`, and the cell the cursor is on at
+    position in that line, as (column, row). The typed line keeps the editor's rule:
+    when it fills its last row, the cursor stands on the row after it."""
     answer = ANSWER_PROMPT + line
-    rows = rows_at([*lines, answer], width)
-    line_top = len(rows) - 1 - len(answer) // width
+    rows = rows_at(lines, width)
+    typed = [answer[at:at + width].rstrip() for at in range(0, len(answer) + 1, width)]
     cell = len(ANSWER_PROMPT) + position
-    return rows, (cell % width, line_top + cell // width)
+    return rows + typed, (cell % width, len(rows) + cell // width)
 
 
 def expect_line(term: TmuxTerminal, line: str, position: int) -> Screen:

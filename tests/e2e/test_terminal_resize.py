@@ -25,18 +25,6 @@ from texts import ATE_PREFIXES, FIRST_DAY_LINES  # noqa: E402
 CLEAR = b"\x1b[2J"  # every repaint starts with it
 
 
-def screen_rows(lines, line, position, width):
-    """The rows that the game's finished lines, then the prompt with line typed after
-    it, fill at width, and the cell (column, row) of position in that line. Each line
-    starts a row; a finished line that exactly fills its last row ends there, as a
-    terminal shows a full row and a line end. The typed line keeps the editor's rule:
-    when it fills its last row, the cursor stands on the row after it."""
-    rows = [text[at:at + width].rstrip() for text in lines
-            for at in range(0, max(len(text), 1), width)]
-    answer, (column, row) = answer_rows((), line, position, width)
-    return rows + answer, (column, len(rows) + row)
-
-
 def expect_rows(term, rows, cursor):
     """Waits until the pane shows exactly rows, and nothing below, with the cursor at
     cursor (column, row)."""
@@ -74,7 +62,7 @@ class AskTestCase(unittest.TestCase):
     def expect(self, line, position):
         """Waits until every row shows the day's text and then the prompt and line,
         wrapped at the window's width, and the cursor stands on the cell of position."""
-        expect_rows(self.term, *screen_rows(self.day, line, position, self.term.width))
+        expect_rows(self.term, *answer_rows(self.day, line, position, self.term.width))
 
     def resize(self, width):
         """Resizes the window and waits until the game has begun to paint it again."""
@@ -189,14 +177,14 @@ class FullRowTest(unittest.TestCase):
         # line of the report, not by two empty rows; each width is a line's length.
         with TmuxTerminal(width=30) as term:
             TerminalGame(term, record=True)
-            expect_rows(term, *screen_rows(FIRST_DAY_LINES, "", 0, 30))
+            expect_rows(term, *answer_rows(FIRST_DAY_LINES, "", 0, 30))
             for width in (39, 20, 43, 24, 28, 23, 30):
                 with self.subTest(width=width):
                     clears = term.recorded().count(CLEAR)
                     term.resize(width)
                     term.wait_until(lambda: term.recorded().count(CLEAR) > clears,
                                     "the game to paint its screen again at %d columns" % width)
-                    expect_rows(term, *screen_rows(FIRST_DAY_LINES, "", 0, width))
+                    expect_rows(term, *answer_rows(FIRST_DAY_LINES, "", 0, width))
 
 
 class StreamInputTest(unittest.TestCase):

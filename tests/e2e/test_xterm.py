@@ -25,8 +25,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import DEFAULT_TIMEOUT, POLL_INTERVAL, game_binary, rows_at  # noqa: E402
-from test_terminal_resize import screen_rows  # noqa: E402
+from harness import (DEFAULT_TIMEOUT, POLL_INTERVAL, answer_rows, game_binary,  # noqa: E402
+                     rows_at)
 from texts import FIRST_DAY_LINES, GOOD_MORNING, roaches_line  # noqa: E402
 
 TOOLS = ("Xvfb", "xterm", "xdotool", "import")
@@ -199,7 +199,7 @@ class XtermTest(unittest.TestCase):
     def expect(self, line, position, what):
         """The first day, the prompt and line at the window's width, the cursor on the
         cell of position."""
-        rows, cursor = screen_rows(FIRST_DAY_LINES, line, position, self.xterm.columns)
+        rows, cursor = answer_rows(FIRST_DAY_LINES, line, position, self.xterm.columns)
         self.xterm.wait_for(rows, cursor, what)
 
     def test_the_first_screen(self):
@@ -251,7 +251,7 @@ class FullRowTest(unittest.TestCase):
         for columns in (30, 39, 43, 20):
             if columns != xterm.columns:
                 xterm.resize(columns)
-            rows, cursor = screen_rows(FIRST_DAY_LINES, "", 0, columns)
+            rows, cursor = answer_rows(FIRST_DAY_LINES, "", 0, columns)
             xterm.wait_for(rows, cursor, "the first day, its lines as long as the width")
 
 

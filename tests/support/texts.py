@@ -1,6 +1,6 @@
-"""The game's texts as a player sees them: the one catalogue that every Python test
-(the end-to-end tests, the Windows scripts, the web page's tests and the check of the
-release archives) takes them from.
+"""The game's texts as a player sees them: the one catalogue that every test outside
+C++ takes them from (the end-to-end tests, the Windows scripts, the check of the release
+archives, and the web page's JavaScript tests through tests/web/texts.js).
 
 They are written out here by hand, not read from the code, so that a text changed in
 the code by mistake fails the tests. (The C++ unit tests keep copies of their own for
