@@ -13,7 +13,8 @@
 set(ROACHLIFE_NODE_PATH /usr/share/nodejs CACHE PATH "Where node finds acorn for emcc")
 set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "env NODE_PATH=${ROACHLIFE_NODE_PATH}")
 
-set(webLibraries ${CMAKE_SOURCE_DIR}/console/web/WebTerminal.js ${CMAKE_SOURCE_DIR}/random/ClockWeb.js)
+set(webLibraries ${CMAKE_SOURCE_DIR}/console/web/WebTerminal.js
+    ${CMAKE_SOURCE_DIR}/console/web/WebDecimalConversion.js ${CMAKE_SOURCE_DIR}/random/ClockWeb.js)
 foreach(library ${webLibraries})
     target_link_options(roachlife_core INTERFACE "SHELL:--js-library ${library}")
 endforeach()
