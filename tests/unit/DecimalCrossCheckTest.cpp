@@ -158,8 +158,8 @@ TEST(DecimalCrossCheck, ShortNumbersAsTheProcessorRoundsThem) {
         const auto shift = pick() % 64;
         const std::uint64_t whole = pick() >> shift;
         ASSERT_NO_FATAL_FAILURE(expectValue(std::to_string(whole), static_cast<double>(whole)));
-        ASSERT_NO_FATAL_FAILURE(
-            expectValue("+" + std::to_string(whole), static_cast<double>(whole)));
+        ASSERT_NO_FATAL_FAILURE(expectValue(std::string("+").append(std::to_string(whole)),
+                                            static_cast<double>(whole)));
         const std::uint64_t exact = whole >> 11;
         const auto k = static_cast<std::size_t>(pick() % 23);
         const std::string digits = std::to_string(exact);
@@ -169,6 +169,12 @@ TEST(DecimalCrossCheck, ShortNumbersAsTheProcessorRoundsThem) {
         ASSERT_NO_FATAL_FAILURE(
             expectValue(digits + "D" + std::to_string(k), value * powersOfTen[k]));
     }
+}
+
+// The digits with a point after the first `whole` of them, unless none follow.
+std::string withPoint(std::string digits, std::size_t whole) {
+    if (digits.size() > whole) digits.insert(whole, 1, '.');
+    return digits;
 }
 
 // What formatNumber owes to an exact nonzero value: rounded to 7 significant digits,
@@ -186,33 +192,36 @@ std::string sevenDigitText(Exact value) {
         auto at = digits.size();
         for (; up && at > 0 && digits[at - 1] == '9'; --at) digits[at - 1] = '0';
         if (up && at == 0) {
-            digits = "1";
+            digits.assign(1, '1');
             ++exponent;
         } else if (up) {
             ++digits[at - 1];
         }
     }
     digits.erase(digits.find_last_not_of('0') + 1);
-    std::string shown;
+    // Built by appending: g++ 12 at -O3 warns of a false overlap (-Wrestrict) in
+    // "literal" + std::string.
+    std::string shown = " ";
     if (exponent < -4 || exponent >= 7) {
-        shown = digits.substr(0, 1) + (digits.size() > 1 ? "." + digits.substr(1) : "");
+        shown.append(withPoint(digits, 1)).append(exponent < 0 ? "E-" : "E+");
         const std::string power = std::to_string(std::abs(exponent));
-        shown += (exponent < 0 ? "E-" : "E+") + std::string(power.size() < 2 ? 1 : 0, '0') + power;
+        if (power.size() < 2) shown += '0';
+        shown += power;
     } else if (exponent < 0) {
-        shown = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+        shown.append("0.").append(static_cast<std::size_t>(-exponent - 1), '0').append(digits);
     } else {
         const auto whole = static_cast<std::size_t>(exponent) + 1;
         digits.resize(std::max(digits.size(), whole), '0');
-        shown = digits.substr(0, whole) + (digits.size() > whole ? "." + digits.substr(whole) : "");
+        shown += withPoint(digits, whole);
     }
-    return " " + shown;
+    return shown;
 }
 
 void expectText(float value, const Exact& exact) {
     const std::string expected = sevenDigitText(exact);
     ASSERT_EQ(std::string_view(formatNumber(value)), expected)
         << exact.digits << "E-" << exact.scale;
-    ASSERT_EQ(std::string_view(formatNumber(-value)), "-" + expected.substr(1));
+    ASSERT_EQ(std::string_view(formatNumber(-value)), std::string("-").append(expected, 1));
 }
 
 TEST(DecimalCrossCheck, FloatsInSevenDigitsOfTheirExactValues) {
