@@ -3,7 +3,7 @@
 same run, so that what the machine's load does to one it does to the other.
 
     bench/run.py --game build/bench/roachlife --one-line build/bench/bench/roachlife_bench_one_line \
-        --reply build/bench/bench/roachlife_bench_reply
+        --reply build/bench/bench/roachlife_bench_reply --unit-tests build/bench/tests/roachlife_tests
 
 `make bench` builds the three programs and runs this. The table goes to standard output, progress
 to standard error. Nothing here asserts a time: the figures are for reading.
@@ -359,6 +359,18 @@ def peak_rss(argv, stdin_path):
         return usage.ru_maxrss
 
 
+def unit_run(tests, rounds):
+    """The whole unit test program's run, as `make test` starts it: there is no baseline,
+    the figure is the suite's cost to whoever runs it."""
+    times = []
+    for _ in range(rounds):
+        started = time.perf_counter()
+        subprocess.run([tests, "--gtest_brief=1"], stdout=subprocess.DEVNULL, check=True)
+        times.append(time.perf_counter() - started)
+    return Figure(f"unit tests: the whole run, median of {rounds} (s)", statistics.median(times),
+                  None, "s", "-", True)
+
+
 # ------------------------------------------------------------------ the table
 
 
@@ -418,6 +430,8 @@ def main():
     parser.add_argument("--starts", type=int, default=31, help="pairs of start-ups")
     parser.add_argument("--keys", type=int, default=50)
     parser.add_argument("--idle", type=float, default=3.0, help="seconds at the prompt")
+    parser.add_argument("--unit-tests", help="the unit test program, whose run is timed too")
+    parser.add_argument("--unit-rounds", type=int, default=5, help="runs of the unit tests")
     args = parser.parse_args()
     game = os.path.abspath(args.game)
     one_line = os.path.abspath(args.one_line)
@@ -451,6 +465,9 @@ def main():
             figures.append(Figure("peak resident memory, typing on a terminal (KiB)",
                                   interactive_rss, line_rss, "KiB", "<= 4096",
                                   interactive_rss <= 4096))
+        if args.unit_tests:
+            log(f"unit tests: {args.unit_rounds} runs ...")
+            figures.append(unit_run(os.path.abspath(args.unit_tests), args.unit_rounds))
 
     print(f"roachlife benchmarks, {time.strftime('%Y-%m-%d')}, {machine()}")
     print()
