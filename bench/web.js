@@ -63,6 +63,10 @@ function hooks() {
             const row = b.getLine(b.baseY + b.cursorY);
             if (row && row.translateToString(true) === '? ' && b.cursorX === 2) {
               window.__firstScreen = performance.now();
+              // What the page itself had fetched by then; a service worker's own fetches
+              // are not among its resources, however early they come.
+              window.__firstScreenFiles = performance.getEntriesByType('resource')
+                .map((entry) => new URL(entry.name).pathname.split('/').pop());
             }
           }
           if (done) done();
@@ -114,20 +118,19 @@ async function freshPage(browser) {
 async function requestsOfOneVisit(browser, server) {
   const { context, page } = await freshPage(browser);
   server.requests = [];
-  server.sent = [];
   await firstScreen(page, server.url + 'index.html');
-  const toFirstScreen = [...server.requests];
+  const toFirstScreen = ['index.html', ...await page.evaluate(() => window.__firstScreenFiles)];
   await page.evaluate(() => navigator.serviceWorker.ready);
   // The browser may still be fetching its icons; they are counted apart anyway.
   await sleep(500);
-  const sentAfterwards = server.sent.slice(toFirstScreen.length);
   await context.close();
   const unique = (names) => [...new Set(names)];
-  const apart = (name) => ICONS.has(name) || name === WORKER;
+  const pageFiles = unique(toFirstScreen.filter((name) => !ICONS.has(name) && name !== WORKER));
   return {
-    page: unique(toFirstScreen.filter((name) => !apart(name))),
+    page: pageFiles,
     icons: unique(server.requests.filter((name) => ICONS.has(name))),
-    worker: unique([WORKER, ...sentAfterwards.filter((name) => !apart(name))]),
+    worker: unique([WORKER, ...server.requests.filter((name) =>
+      !ICONS.has(name) && !pageFiles.includes(name))]),
   };
 }
 

@@ -128,7 +128,6 @@ const TYPES = {
 //   headers     sent with every response
 //   offline     every connection is dropped unanswered, as with the network cut
 //   requests    the paths asked for, in order
-//   sent        those of them sent whole (not answered "not modified")
 class Server {
   constructor(directory = SITE, { headers = {} } = {}) {
     this.directory = directory;
@@ -136,7 +135,6 @@ class Server {
     this.headers = headers;
     this.offline = false;
     this.requests = [];
-    this.sent = [];
     this.sockets = new Set();
     this.server = http.createServer((request, response) => this.answer(request, response));
     this.server.on('connection', (socket) => {
@@ -176,7 +174,6 @@ class Server {
       response.writeHead(304, headers).end();
       return;
     }
-    this.sent.push(name);
     response.writeHead(200, headers);
     response.end(body);
   }
