@@ -20,8 +20,15 @@ public:
     void clearScreen() {
         std::visit([](auto& output) { output.clearScreen(); }, output_);
     }
+    // The stream's way inline, the screen's a call: a scripted game is nothing but these
+    // calls, and std::visit made each of them a call of its own (callgrind: 5% more
+    // instructions per answer).
     void printText(std::string_view text, bool endsLine) {
-        std::visit([&](auto& output) { output.printText(text, endsLine); }, output_);
+        if (auto* const screen = std::get_if<ScreenOutput>(&output_)) [[unlikely]] {
+            screen->printText(text, endsLine);
+            return;
+        }
+        std::get_if<StreamOutput>(&output_)->printText(text, endsLine);
     }
     void printNumber(float value, bool endsLine) { printText(formatNumber(value), endsLine); }
     void endLine() { printText({}, true); }
