@@ -10,6 +10,7 @@ to standard error. Nothing here asserts a time: the figures are for reading.
 """
 
 import argparse
+import contextlib
 import fcntl
 import os
 import platform
@@ -26,6 +27,12 @@ import tempfile
 import termios
 import time
 from dataclasses import dataclass
+from pathlib import Path
+
+# The tmux driver and the /proc readings the tests use.
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "support"))
+from processes import processor_use  # noqa: E402
+from tmux import TmuxPane  # noqa: E402
 
 ROWS, COLUMNS = 24, 80
 PROMPT = b"? "
@@ -223,59 +230,20 @@ def interactive(game, reply, answers, rounds):
                   f"{answers} answers a run, median of {rounds} pairs")
 
 
-def proc_cpu_ticks(pid):
-    with open(f"/proc/{pid}/stat") as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    return int(fields[11]) + int(fields[12])  # utime and stime, fields 14 and 15
-
-
-def proc_wakeups(pid):
-    with open(f"/proc/{pid}/status") as status:
-        for line in status:
-            if line.startswith("voluntary_ctxt_switches:"):
-                return int(line.split()[1])
-    raise RuntimeError("no voluntary_ctxt_switches")
-
-
-def idle_at_prompt(game, work, seconds):
+def idle_at_prompt(game, seconds):
     """The game and a raw `cat` waiting in tmux at the same time: CPU ticks and wake-ups."""
-    socket = os.path.join(work, "tmux.sock")
-    tmux = ["tmux", "-S", socket]
-    commands = {
-        "game": f"exec {shlex.quote(game)}",
-        "cat": "stty raw -echo; exec cat",
-    }
-    try:
-        for name, command in commands.items():
-            subprocess.run(
-                tmux + ["-f", "/dev/null", "new-session", "-d", "-s", name, "-x", str(COLUMNS),
-                        "-y", str(ROWS), command],
-                check=True,
-            )
-        deadline = time.time() + 10
-        while True:
-            screen = subprocess.run(
-                tmux + ["capture-pane", "-p", "-t", "game"], capture_output=True, text=True
-            ).stdout
-            if re.search(r"^\? ?$", screen, re.MULTILINE):
-                break
-            if time.time() > deadline:
-                raise TimeoutError("the game never showed its prompt in tmux:\n" + screen)
-            time.sleep(0.05)
-        pids = {}
-        for name in commands:
-            pids[name] = int(
-                subprocess.run(
-                    tmux + ["display-message", "-p", "-t", name, "#{pane_pid}"],
-                    capture_output=True, text=True, check=True,
-                ).stdout
-            )
+    commands = {"game": f"exec {shlex.quote(game)}", "cat": "stty raw -echo; exec cat"}
+    with contextlib.ExitStack() as panes:
+        game_pane, cat_pane = (panes.enter_context(TmuxPane(command, COLUMNS, ROWS))
+                               for command in commands.values())
+        game_pane.wait_for(lambda screen: re.search(r"^\? ?$", screen.text, re.MULTILINE),
+                           what="the game's prompt in tmux")
+        pids = {name: int(pane.tmux("display-message", "-p", "-t", pane.target, "#{pane_pid}"))
+                for name, pane in zip(commands, (game_pane, cat_pane))}
         time.sleep(0.5)  # let the first screen's output and the mode change settle
-        before = {n: (proc_cpu_ticks(p), proc_wakeups(p)) for n, p in pids.items()}
+        before = {name: processor_use(pid) for name, pid in pids.items()}
         time.sleep(seconds)
-        after = {n: (proc_cpu_ticks(p), proc_wakeups(p)) for n, p in pids.items()}
-    finally:
-        subprocess.run(tmux + ["kill-server"], stderr=subprocess.DEVNULL)
+        after = {name: processor_use(pid) for name, pid in pids.items()}
     ticks = {n: after[n][0] - before[n][0] for n in commands}
     wakeups = {n: after[n][1] - before[n][1] for n in commands}
     hz = os.sysconf("SC_CLK_TCK")
@@ -448,7 +416,7 @@ def main():
         figures.append(interactive(game, reply, args.driven, args.driven_rounds))
         if shutil.which("tmux"):
             log(f"idle: {args.idle:g} s at the prompt in tmux ...")
-            figures.extend(idle_at_prompt(game, work, args.idle))
+            figures.extend(idle_at_prompt(game, args.idle))
         else:
             log("idle: skipped, tmux is missing")
         log(f"keystroke to echo: {args.keys} keys ...")

@@ -49,12 +49,14 @@ REPO = Path(__file__).resolve().parents[2]
 # tmux driver (tmux.py) are shared with the other Python tests, in tests/support.
 sys.path.insert(0, str(REPO / "tests" / "support"))
 from texts import ANSWER_PROMPT, QUESTIONS  # noqa: E402
+import processes  # noqa: E402
 from tmux import DEFAULT_TIMEOUT, POLL_INTERVAL, Screen, TmuxPane  # noqa: E402
 import transcript  # noqa: E402
 
 # These moved to transcript.py; the tests import them from here as well.
 Morning, parse_morning, assert_declining_lives = (
     transcript.Morning, transcript.parse_morning, transcript.assert_declining_lives)
+process_state, processor_use = processes.process_state, processes.processor_use
 
 
 _announced: Optional[str] = None  # the binary found without ROACHLIFE_BIN, once named
@@ -456,24 +458,6 @@ def game_pid(term: TmuxTerminal) -> int:
 
 
 # ================================ A process's use ================================
-
-def process_state(pid: int) -> str:
-    """The state letter of /proc/PID/stat: R running, S asleep, T stopped, ..."""
-    with open("/proc/%d/stat" % pid) as f:
-        return f.read().rsplit(")", 1)[1].split()[0]
-
-
-def processor_use(pid: int) -> tuple[int, int]:
-    """What a process has used so far: processor time in clock ticks (utime and stime
-    of /proc/PID/stat) and wake-ups (its voluntary context switches: each time it went
-    to sleep, to be woken again)."""
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    with open("/proc/%d/status" % pid) as f:
-        switches = next(int(line.split()[1]) for line in f
-                        if line.startswith("voluntary_ctxt_switches:"))
-    return int(fields[11]) + int(fields[12]), switches
-
 
 IDLE_READINGS = 25  # readings of an idle wait, POLL_INTERVAL apart
 
