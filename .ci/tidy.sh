@@ -26,7 +26,7 @@ import json, re, sys
 root, dirs = sys.argv[1], sys.argv[2]
 with open("build/tidy/compile_commands.json") as f:
     files = sorted({e["file"] for e in json.load(f)
-                    if re.match(re.escape(root) + "/(%s)/" % dirs, e["file"])})
+                    if re.match(re.escape(root) + "/((%s)/|main\\.cpp$)" % dirs, e["file"])})
 print("\n".join(files))
 PY
 )

@@ -31,8 +31,8 @@ set_target_properties(roachlife PROPERTIES OUTPUT_NAME roachlife-node)
 target_link_options(roachlife PRIVATE -sENVIRONMENT=node -sSINGLE_FILE=1 -sEXIT_RUNTIME=1)
 
 # The page's program, and the same with its .wasm inside for the single file.
-add_executable(roachlife_page game/main.cpp)
-add_executable(roachlife_single game/main.cpp)
+add_executable(roachlife_page main.cpp)
+add_executable(roachlife_single main.cpp)
 foreach(page roachlife_page roachlife_single)
     target_link_libraries(${page} PRIVATE roachlife_core roachlife_warnings)
     # The page starts main itself, as an async call whose promise tells when the game

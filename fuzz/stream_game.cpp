@@ -18,6 +18,7 @@
 #include "Check.hpp"
 #include "game/Game.hpp"
 #include "tests/support/FakeTerminal.hpp"
+#include "tests/support/WiredGame.hpp"
 
 namespace {
 
@@ -135,8 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     terminal.readChunk = 1 + data[3] % 8;
     terminal.limit = (input.size() + daysAfterTheEnd) * outputPerDay;
     if (data[3] & 0x80) terminal.loseOutputAt = 1 + (data[3] & 0x70) * 16;
-    Game game(terminal, GameRandom(state));
-    playLives(game);
+    fakes::WiredGame wired(terminal, state);
+    playLives(wired.game);
 
     const std::string& output = terminal.output;
     FUZZ_CHECK(output.ends_with("\r\nBYE-BYE ROACH!\r\n"));
@@ -145,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t end = output.find("\r\n", start);
         FUZZ_CHECK(end != std::string::npos);
         const std::string_view line(output.data() + start, end - start);
-        if (!isGameLine(line, game.tables)) {
+        if (!isGameLine(line, wired.tables)) {
             std::fprintf(stderr, "not a line of the game: [%.*s]\n", static_cast<int>(line.size()),
                          line.data());
             FUZZ_CHECK(false);

@@ -2,7 +2,6 @@
 
 #include "console/AnswerReader.hpp"
 #include "console/Console.hpp"
-#include "console/Terminal.hpp"
 #include "game/Content.hpp"
 #include "random/GameRandom.hpp"
 
@@ -18,16 +17,13 @@ struct LifeState {
 
 enum class DayOutcome { livesOn, lifeOver };
 
-// What the game reaches, for the whole run: where it prints and whom it asks, both on
-// one terminal, its dice and its content. The program plays on the system's terminal,
-// the tests on fakes.
+// What the game reaches, for the whole run: where it prints, whom it asks, its dice and
+// its content. The program wires it to the system's terminal, the tests to fakes.
 struct Game {
-    Game(Terminal& terminal, GameRandom dice);
-
-    Console console;
-    AnswerReader answers;
-    GameRandom random;
-    const ContentTables tables;
+    Console& console;
+    AnswerReader& answers;
+    GameRandom& random;
+    const ContentTables& tables;
 };
 
 // One trip for food: the morning report, the food and what comes of it, the changes

@@ -31,16 +31,7 @@ void reportEndOfLife(Console& console, const LifeState& life) {
     console.printText("WOULD YOU LIKE TO PLAY AGAIN? Y/N", true);
 }
 
-ContentTables loadedContent() {
-    ContentStream content;
-    content.rewind();
-    return loadContentTables(content);
-}
-
 }  // namespace
-
-Game::Game(Terminal& terminal, GameRandom dice)
-    : console(terminal), answers(terminal, console), random(dice), tables(loadedContent()) {}
 
 std::string_view ratingFor(float trips) {
     for (const RatingBand& band : ratingBands) {

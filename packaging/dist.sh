@@ -130,7 +130,7 @@ linux_edition() {
     step "the GNU C Library's source and the game's object files, for the LGPL"
     mkdir -p "$stage/$lgpl/objects"
     glibc_source "$stage/$lgpl/glibc"
-    cp build/static/CMakeFiles/roachlife.dir/game/main.cpp.o build/static/libroachlife_core.a \
+    cp build/static/CMakeFiles/roachlife.dir/main.cpp.o build/static/libroachlife_core.a \
         "$stage/$lgpl/objects/"
     readme lgpl "$stage/$lgpl/README.txt"
     archive "$lgpl" "$lgpl.tar.gz"

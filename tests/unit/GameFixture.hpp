@@ -8,6 +8,7 @@
 
 #include "game/DayTurn.hpp"
 #include "tests/support/FakeTerminal.hpp"
+#include "tests/support/WiredGame.hpp"
 
 namespace roachlife::fakes {
 
@@ -44,7 +45,7 @@ inline std::uint32_t stateAfter(std::uint32_t state, int steps) {
 // A game on a stream: scripted answers in, the transcript out, dice from a given state.
 struct ScriptedGame {
     explicit ScriptedGame(std::string script, std::uint32_t state = GameRandom::initialState)
-        : game(terminal, GameRandom(state)) {
+        : wired(terminal, state) {
         terminal.input = std::move(script);
     }
 
@@ -54,7 +55,8 @@ struct ScriptedGame {
     }
 
     FakeTerminal terminal;
-    Game game;
+    WiredGame wired;
+    Game& game = wired.game;
 };
 
 }  // namespace roachlife::fakes

@@ -29,6 +29,7 @@
 
 #include "game/Game.hpp"
 #include "tests/support/FakeTerminal.hpp"
+#include "tests/support/WiredGame.hpp"
 
 namespace roachlife {
 namespace {
@@ -198,15 +199,15 @@ Played play(const Case& c) {
             }
         }
     }
-    Game game(terminal, GameRandom(c.state));
-    playLives(game);
+    fakes::WiredGame wired(terminal, c.state);
+    playLives(wired.game);
 
     Digest output;
     output.add(terminal.output);
     std::ostringstream line;
     line << describe(c) << " bytes=" << terminal.output.size() << " output=" << std::hex
          << output.value() << " reads=" << terminal.readPoints.value()
-         << " dice=" << game.random.state();
+         << " dice=" << wired.random.state();
     return {line.str(), terminal.output};
 }
 
