@@ -5,17 +5,31 @@
 #include "game/Game.hpp"
 #include "random/GameRandom.hpp"
 
-// The program: the game on the system's terminal, its output chosen there once, its dice
-// seeded once from the clock. It takes no arguments; any that are given are ignored.
-int main() {
-    using namespace roachlife;
+namespace roachlife {
+namespace {
+
+// The whole run, wired here and nowhere else: prepared once (the content's cursor on its
+// first item, the dice seeded from the clock, the tables filled), then lives on the
+// system's terminal, through a console whose output is chosen there once.
+void runGame() {
+    ContentStream content;
+    content.rewind();
+    GameRandom random;
+    random.seedFromClock();
+    const ContentTables tables = loadContentTables(content);
+
     Terminal& terminal = systemTerminal();
     Console console(terminal);
     AnswerReader answers(terminal, console);
-    GameRandom dice;
-    dice.seedFromClock();
-    const ContentTables tables = loadBuiltInContent();
-    Game game{console, answers, dice, tables};
+    Game game{console, answers, random, tables};
     playLives(game);
+}
+
+}  // namespace
+}  // namespace roachlife
+
+// The program takes no arguments; any that are given are ignored.
+int main() {
+    roachlife::runGame();
     return 0;
 }

@@ -165,11 +165,6 @@ ContentTables loadContentTables(ContentStream& stream) {
     return tables;
 }
 
-ContentTables loadBuiltInContent() {
-    ContentStream stream;
-    return loadContentTables(stream);
-}
-
 double decimalValue(std::string_view text) {
     if (const auto plain = plainWholeNumber(text)) return *plain;
     const std::size_t start = text.find_first_not_of(' ');

@@ -65,8 +65,6 @@ struct ContentTables {
 
 // Reads food, place and enemy rows from wherever the cursor stands: 62 items in all.
 ContentTables loadContentTables(ContentStream& stream);
-// The tables every run plays with: read from the first item.
-ContentTables loadBuiltInContent();
 
 // The number a text cell stands for; 0 when no number can be read. Never fails.
 double decimalValue(std::string_view text);

@@ -11,6 +11,13 @@
 
 namespace roachlife::fakes {
 
+// The tables as the program reads them at start-up.
+inline ContentTables builtInTables() {
+    ContentStream content;
+    content.rewind();
+    return loadContentTables(content);
+}
+
 // A game wired as the program wires one, on a test's terminal and with dice from a
 // given generator state: what the unit tests and the fuzz targets play. The game holds
 // references to the parts beside it, so it is neither copied nor moved.
@@ -23,7 +30,7 @@ struct WiredGame {
     Console console;
     AnswerReader answers;
     GameRandom random;
-    const ContentTables tables = loadBuiltInContent();
+    const ContentTables tables = builtInTables();
     Game game{console, answers, random, tables};
 };
 
