@@ -145,10 +145,10 @@ def play_two_lives(game):
 # ---------------------------------------------------------------- the players' READMEs
 
 # What only a clone of the repository can run, or names: make's and CMake's targets,
-# the build folder, the repository's own scripts and README.
+# the build folder, the repository's own scripts, manual page and README.
 SOURCE_TREE = re.compile(r"\bmake (play|build|test|dist|web|package|bench)\b|\bcmake\b|\bctest\b|"
                          r"\bbuild/|\bexamples/|\btests/|\bpackaging/|\bweb/serve|"
-                         r"\bREADME\.md\b|\bgit clone\b")
+                         r"\bman/roachlife\.6\b|\bREADME\.md\b|\bgit clone\b")
 EDITING_KEYS = ("Return, Enter", "Backspace", "Delete", "Left, Right", "Home, End", "Up, Down",
                 "Esc", "Tab")
 RATINGS = ("NOT VERY SMART", "GOOD", "WONDER", "SUPER")
