@@ -271,7 +271,11 @@ RUNTIME_LIBRARIES = {"libc.so.6", "libm.so.6", "libstdc++.so.6", "libgcc_s.so.1"
 def assert_holds_in_full(test, notices, path, why):
     with open(path, encoding="utf-8") as f:
         text = f.read()
-    test.assertIn(text, notices, "expected %s, %s, in full in the notices" % (why, path))
+    if text not in notices:
+        # The first line they lack, not both texts whole (a licence runs to 500 lines).
+        lacking = next(("its line %r" % line for line in text.splitlines()
+                        if line not in notices), "it as one text (each of its lines is there)")
+        test.fail("expected %s, %s, in full in the notices, which lack %s" % (why, path, lacking))
 
 
 def assert_links_only_runtimes_with_their_notices(test, preset, edition, notices):
