@@ -6,7 +6,7 @@
 #                                               notices of the runtimes linked in
 #   roachlife-<version>-linux-x86_64-lgpl.tar.gz  what the LGPL asks to go with that
 #                                               game: the GNU C Library's source and
-#                                               the game's object files
+#                                               the game's object files, with LICENSE
 #   roachlife_<version>_<arch>.deb              the Debian package (make package)
 #   roachlife-<version>-windows-x86_64.zip      roachlife.exe, README.txt, LICENSE.txt
 #                                               and THIRD-PARTY-NOTICES.txt (CR LF
@@ -132,6 +132,7 @@ linux_edition() {
     glibc_source "$stage/$lgpl/glibc"
     cp build/static/CMakeFiles/roachlife.dir/main.cpp.o build/static/libroachlife_core.a \
         "$stage/$lgpl/objects/"
+    cp LICENSE "$stage/$lgpl/"  # the objects are the game's code, whose notice goes with them
     readme lgpl "$stage/$lgpl/README.txt"
     archive "$lgpl" "$lgpl.tar.gz"
 }

@@ -546,6 +546,12 @@ class LgplArchive(unittest.TestCase):
         assert_lists_the_files(self, listed_files(self.sections["WHAT IS HERE"]),
                                files_under(self.folder))
 
+    def test_the_games_objects_come_with_its_licence(self):
+        # They are the game's code, whose MIT notice goes with every copy of it.
+        self.assertTrue(os.path.isfile(os.path.join(self.folder, "LICENSE")),
+                        "expected LICENSE beside the objects, saw none")
+        self.assertEqual(read(self.folder, "LICENSE"), repo_file("LICENSE"), "LICENSE")
+
     def test_it_holds_the_source_of_the_c_library_linked_in(self):
         linked = subprocess.run(["dpkg-query", "-W", "-f", "${Version}", "libc6-dev"],
                                 capture_output=True, text=True, check=True).stdout
