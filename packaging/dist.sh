@@ -65,8 +65,8 @@ build_and_stage() {
     take_version "build/$preset"
 }
 
-# The text file $1 copied to $2 with CR LF line ends.
-crlf() { sed 's/\r$//; s/$/\r/' "$1" >"$2"; }
+# The text files given, changed in place to CR LF line ends.
+crlf() { sed -i 's/\r$//; s/$/\r/' "$@"; }
 
 readme() { python3 packaging/readme.py --edition "$1" --version "$version" --out "$2"; }
 
@@ -152,10 +152,10 @@ windows_edition() {
     mkdir "$stage/$name"
     cp "$stage/windows-release/bin/roachlife.exe" "$stage/$name/"
     readme windows "$stage/$name/README.txt"
-    crlf LICENSE "$stage/$name/LICENSE.txt"
+    cp LICENSE "$stage/$name/LICENSE.txt"
     python3 packaging/notices.py linked --map build/windows-release/roachlife.map \
-        --edition windows --version "$version" --out "$stage/notices.txt"
-    crlf "$stage/notices.txt" "$stage/$name/THIRD-PARTY-NOTICES.txt"
+        --edition windows --version "$version" --out "$stage/$name/THIRD-PARTY-NOTICES.txt"
+    crlf "$stage/$name"/*.txt  # every text of the zip, for Notepad
     archive "$name" "$name.zip"
 }
 
