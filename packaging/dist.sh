@@ -6,7 +6,7 @@
 #                                               notices of the runtimes linked in
 #   roachlife-<version>-linux-x86_64-lgpl.tar.gz  what the LGPL asks to go with that
 #                                               game: the GNU C Library's source and
-#                                               the game's object files
+#                                               the game's object files, with LICENSE
 #   roachlife_<version>_<arch>.deb              the Debian package (make package)
 #   roachlife-<version>-windows-x86_64.zip      roachlife.exe, README.txt, LICENSE.txt
 #                                               and THIRD-PARTY-NOTICES.txt (CR LF
@@ -65,8 +65,8 @@ build_and_stage() {
     take_version "build/$preset"
 }
 
-# The text file $1 copied to $2 with CR LF line ends.
-crlf() { sed 's/\r$//; s/$/\r/' "$1" >"$2"; }
+# The text files given, changed in place to CR LF line ends.
+crlf() { sed -i 's/\r$//; s/$/\r/' "$@"; }
 
 readme() { python3 packaging/readme.py --edition "$1" --version "$version" --out "$2"; }
 
@@ -132,6 +132,7 @@ linux_edition() {
     glibc_source "$stage/$lgpl/glibc"
     cp build/static/CMakeFiles/roachlife.dir/main.cpp.o build/static/libroachlife_core.a \
         "$stage/$lgpl/objects/"
+    cp LICENSE "$stage/$lgpl/"  # the objects are the game's code, whose notice goes with them
     readme lgpl "$stage/$lgpl/README.txt"
     archive "$lgpl" "$lgpl.tar.gz"
 }
@@ -151,10 +152,10 @@ windows_edition() {
     mkdir "$stage/$name"
     cp "$stage/windows-release/bin/roachlife.exe" "$stage/$name/"
     readme windows "$stage/$name/README.txt"
-    crlf LICENSE "$stage/$name/LICENSE.txt"
+    cp LICENSE "$stage/$name/LICENSE.txt"
     python3 packaging/notices.py linked --map build/windows-release/roachlife.map \
-        --edition windows --version "$version" --out "$stage/notices.txt"
-    crlf "$stage/notices.txt" "$stage/$name/THIRD-PARTY-NOTICES.txt"
+        --edition windows --version "$version" --out "$stage/$name/THIRD-PARTY-NOTICES.txt"
+    crlf "$stage/$name"/*.txt  # every text of the zip, for Notepad
     archive "$name" "$name.zip"
 }
 

@@ -8,8 +8,8 @@ edition of the game, and the README of the archive of the GNU C Library's source
 goes with the static Linux game (lgpl). The parts that the players' READMEs share (the
 rules, the keys, the game on a stream) are written once, in packaging/readme/rules.txt,
 keys.txt and stream.txt, and stand in them as @RULES@, @KEYS@ and @STREAM@. @VERSION@
-is the game's version. The Windows README gets CR LF line ends, for Notepad; the
-others LF.
+is the game's version. Every README is written with LF line ends; make dist gives
+the Windows zip's texts their CR LF.
 """
 
 import argparse
@@ -18,7 +18,6 @@ from pathlib import Path
 TEXTS = Path(__file__).resolve().parent / "readme"
 EDITIONS = ("deb", "linux", "windows", "web", "lgpl")
 SHARED = {"@RULES@": "rules.txt", "@KEYS@": "keys.txt", "@STREAM@": "stream.txt"}
-CRLF_EDITIONS = ("windows",)
 
 
 def text(name: str) -> str:
@@ -53,8 +52,7 @@ def main() -> None:
     parser.add_argument("--out", type=Path, required=True)
     args = parser.parse_args()
     readme = player_readme(args.edition, args.version)
-    newline = "\r\n" if args.edition in CRLF_EDITIONS else "\n"
-    with open(args.out, "w", encoding="ascii", newline=newline) as out:
+    with open(args.out, "w", encoding="ascii", newline="\n") as out:
         out.write(readme)
 
 

@@ -145,10 +145,10 @@ def play_two_lives(game):
 # ---------------------------------------------------------------- the players' READMEs
 
 # What only a clone of the repository can run, or names: make's and CMake's targets,
-# the build folder, the repository's own scripts and README.
+# the build folder, the repository's own scripts, manual page and README.
 SOURCE_TREE = re.compile(r"\bmake (play|build|test|dist|web|package|bench)\b|\bcmake\b|\bctest\b|"
                          r"\bbuild/|\bexamples/|\btests/|\bpackaging/|\bweb/serve|"
-                         r"\bREADME\.md\b|\bgit clone\b")
+                         r"\bman/roachlife\.6\b|\bREADME\.md\b|\bgit clone\b")
 EDITING_KEYS = ("Return, Enter", "Backspace", "Delete", "Left, Right", "Home, End", "Up, Down",
                 "Esc", "Tab")
 RATINGS = ("NOT VERY SMART", "GOOD", "WONDER", "SUPER")
@@ -271,7 +271,11 @@ RUNTIME_LIBRARIES = {"libc.so.6", "libm.so.6", "libstdc++.so.6", "libgcc_s.so.1"
 def assert_holds_in_full(test, notices, path, why):
     with open(path, encoding="utf-8") as f:
         text = f.read()
-    test.assertIn(text, notices, "expected %s, %s, in full in the notices" % (why, path))
+    if text not in notices:
+        # The first line they lack, not both texts whole (a licence runs to 500 lines).
+        lacking = next(("its line %r" % line for line in text.splitlines()
+                        if line not in notices), "it as one text (each of its lines is there)")
+        test.fail("expected %s, %s, in full in the notices, which lack %s" % (why, path, lacking))
 
 
 def assert_links_only_runtimes_with_their_notices(test, preset, edition, notices):
@@ -541,6 +545,12 @@ class LgplArchive(unittest.TestCase):
     def test_the_readme_lists_what_it_holds(self):
         assert_lists_the_files(self, listed_files(self.sections["WHAT IS HERE"]),
                                files_under(self.folder))
+
+    def test_the_games_objects_come_with_its_licence(self):
+        # They are the game's code, whose MIT notice goes with every copy of it.
+        self.assertTrue(os.path.isfile(os.path.join(self.folder, "LICENSE")),
+                        "expected LICENSE beside the objects, saw none")
+        self.assertEqual(read(self.folder, "LICENSE"), repo_file("LICENSE"), "LICENSE")
 
     def test_it_holds_the_source_of_the_c_library_linked_in(self):
         linked = subprocess.run(["dpkg-query", "-W", "-f", "${Version}", "libc6-dev"],

@@ -13,7 +13,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import DEFAULT_TIMEOUT, REPO, PipeGame, game_binary, parse_morning  # noqa: E402
 from texts import (CRAWL_ON, DIED_OF_HUNGER, FAREWELL, GOOD_MORNING, LIFE_OVER,  # noqa: E402
-                   REPLAY_QUESTION, SPECIES_LIVES_ON, rating, roaches_line)
+                   QUESTIONS, REPLAY_QUESTION, SPECIES_LIVES_ON, rating, roaches_line)
 from transcript import parse  # noqa: E402
 
 EXAMPLE = REPO / "examples" / "drive.py"
@@ -33,6 +33,16 @@ def readme_scripting_section():
                       re.S | re.M)
     assert found, "expected a section 'Driving the game from a program' in %s" % README
     return found[1]
+
+
+def readme_questions():
+    """The lines after which, the README says, the game waits for an answer: its code
+    block right after it says so."""
+    found = re.search(r"waits for an answer right after.*?^```\n(.*?)^```$",
+                      readme_scripting_section(), re.S | re.M)
+    assert found, "expected the README's scripting section to show the lines the game " \
+        "waits after in a code block"
+    return found[1].splitlines()
 
 
 def readme_result_lines():
@@ -105,6 +115,12 @@ class DriveExampleTest(unittest.TestCase):
         self.assert_result_lines_as_the_readme_gives_them(lines)
         self.assertEqual(summary, "lives: 3, trips: %s, exit status: 0"
                          % " ".join(str(life.trips) for life in transcript.lives))
+
+    def test_the_readme_gives_the_questions_exactly(self):
+        # The excerpt and the example carry their own copies of the questions; the
+        # README's list of them is what a script writer copies.
+        self.assertEqual(readme_questions(), list(QUESTIONS),
+                         "the lines the README says the game waits after")
 
     def test_the_readmes_excerpt_plays_a_life_to_the_end(self):
         # The excerpt answers only the lines it knows: with a text that no longer
