@@ -94,6 +94,7 @@ TEST(LineEditor, KeysLeaveTheLineAndTheScreenAsTheyShould) {
         {"tab in the middle", 80, abc, {keyHome, keyRight, keyTab}, "A       BC", 8},
         {"control codes ignored", 80, abc, {0, 3, 17, 19, 26, 31}, "ABC", 3},
         {"high bytes and 127 inserted", 80, "", {127, 0xe9, 0xff}, "\x7f\xe9\xff", 3},
+        {"a high byte before others", 80, abc, {keyHome, 0xe9}, "\xe9" "ABC", 1},
         {"up by the width", 10, a25, {keyUp}, a25, 15},
         {"up twice", 10, a25, {keyUp, keyUp}, a25, 5},
         {"up with less than a width before", 10, a25, {keyUp, keyUp, keyUp}, a25, 5},
