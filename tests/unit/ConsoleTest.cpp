@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/AnswerReader.hpp"
 #include "console/Console.hpp"
 #include "tests/support/CellTerminal.hpp"
 #include "tests/support/FakeTerminal.hpp"
@@ -97,6 +98,33 @@ TEST(Console, OnAScreenTheRowsAreTheLinesWrappedAtTheWidth) {
         EXPECT_EQ(terminal.rows(), c.rows);
         EXPECT_EQ(terminal.row, c.row);
         EXPECT_EQ(terminal.col, c.col);
+    }
+}
+
+// A platform that reads no usable width gives a window of one column: the console wraps
+// every cell and the line editor moves by one row, as at a width of 1.
+TEST(Console, AWidthBelowOneIsAWidthOfOne) {
+    struct Reporting : CellTerminal {
+        explicit Reporting(int columns) : CellTerminal(1), reported(columns) {}
+        int readScreenWidth() override { return reported; }
+        int reported;
+    };
+    for (const int reported : {1, 0, -3}) {
+        SCOPED_TRACE(reported);
+        Reporting terminal(reported);
+        terminal.consoleInput = true;
+        terminal.type("ABC");
+        terminal.keys.insert(terminal.keys.end(), {keyLeft, keyUp, keyDelete, keyEnter});
+        Console console(terminal);
+        AnswerReader answers(terminal, console);
+        console.printText("NOW", true);
+        EXPECT_EQ(answers.askAnswer(), "AC");
+        console.printText("X", false);
+        console.flush();
+        EXPECT_EQ(terminal.rows(),
+                  (std::vector<std::string>{"N", "O", "W", "?", "", "A", "C", "X"}));
+        EXPECT_EQ(terminal.row, 8);
+        EXPECT_EQ(terminal.col, 0);
     }
 }
 
