@@ -217,6 +217,28 @@ TEST(Console, ARepaintShowsWhatAFirstPaintAtTheNewWidthShows) {
     }
 }
 
+// A clear, and so every repaint, starts a line in the top-left cell whatever stood before
+// it, also a text that filled its row: a line end printed first is an empty row there.
+TEST(Console, AfterAClearOrARepaintALineEndFirstIsAnEmptyRow) {
+    CellTerminal terminal(4);
+    Console console(terminal);
+    console.printText("WXYZ", false);
+    console.clearScreen();
+    console.printText("", true);
+    console.printText("ABCD", false);  // fills its row too, before the repaint
+    for (const bool repainted : {false, true}) {
+        SCOPED_TRACE(repainted ? "repainted" : "first paint");
+        if (repainted) {
+            terminal.scramble();
+            console.editorScreen().repaint();
+        }
+        console.flush();
+        EXPECT_EQ(terminal.rows(), (std::vector<std::string>{"", "ABCD"}));
+        EXPECT_EQ(terminal.row, 2);
+        EXPECT_EQ(terminal.col, 0);
+    }
+}
+
 // What the line editor draws is not kept for a repaint, only the line it hands over
 // when it is finished.
 TEST(Console, ARepaintShowsTheFinishedLineNotTheDrawing) {
