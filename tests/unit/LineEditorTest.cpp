@@ -43,14 +43,11 @@ struct Session {
         press({keyResized});
     }
 
-    // The screen must show the day's lines, then the prompt and the line (bytes from
-    // 127 up as '?'), wrapped at the width, with the cursor on the cell of cursorIndex,
-    // and nothing after it.
+    // The screen must show the day's lines, then the prompt and the line, wrapped at the
+    // width, with the cursor on the cell of cursorIndex, and nothing after it.
     void expectShown(std::size_t cursorIndex) {
-        std::string shown(prompt);
-        for (const char c : editor->line()) shown += static_cast<unsigned char>(c) < 127 ? c : '?';
-        const fakes::ExpectedScreen expected =
-            fakes::expectedScreen(day, shown, prompt.size() + cursorIndex, terminal.width);
+        const fakes::ExpectedScreen expected = fakes::expectedScreen(
+            day, std::string(prompt) + editor->line(), prompt.size() + cursorIndex, terminal.width);
         EXPECT_EQ(terminal.rows(), expected.rows) << "at width " << terminal.width;
         EXPECT_EQ(terminal.row, expected.row) << "at width " << terminal.width;
         EXPECT_EQ(terminal.col, expected.col) << "at width " << terminal.width;
