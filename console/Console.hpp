@@ -28,7 +28,7 @@ public:
             screen->printText(text, endsLine);
             return;
         }
-        std::get_if<StreamOutput>(&output_)->printText(text, endsLine);
+        std::get<StreamOutput>(output_).printText(text, endsLine);
     }
     void printNumber(float value, bool endsLine) { printText(formatNumber(value), endsLine); }
     void endLine() { printText({}, true); }

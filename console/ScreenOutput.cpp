@@ -7,7 +7,7 @@ namespace roachlife {
 
 namespace {
 
-char shownAs(char byte) { return static_cast<unsigned char>(byte) < 127 ? byte : '?'; }
+bool showsAsItself(char byte) { return static_cast<unsigned char>(byte) < 127; }
 
 }  // namespace
 
@@ -40,9 +40,7 @@ void ScreenOutput::show(std::string_view text) {
         const std::size_t pieceEnd = text.find(lineEnd);
         const std::string_view piece = text.substr(0, pieceEnd);
         if (!piece.empty()) {
-            std::string shown(piece);
-            std::transform(shown.begin(), shown.end(), shown.begin(), shownAs);
-            terminal_.write(shown);
+            writeCells(piece);
             const auto columns = static_cast<std::size_t>(width());
             column_ =
                 static_cast<int>((static_cast<std::size_t>(column_) + piece.size()) % columns);
@@ -54,6 +52,18 @@ void ScreenOutput::show(std::string_view text) {
         column_ = 0;
         lineBegun_ = false;
         text.remove_prefix(pieceEnd + lineEnd.size());
+    }
+}
+
+// Runs of the bytes that show as themselves go out as they are; every other byte as a '?'.
+void ScreenOutput::writeCells(std::string_view text) {
+    for (;;) {
+        const auto run = static_cast<std::size_t>(
+            std::find_if_not(text.begin(), text.end(), showsAsItself) - text.begin());
+        terminal_.write(text.substr(0, run));
+        if (run == text.size()) return;
+        terminal_.write("?");
+        text.remove_prefix(run + 1);
     }
 }
 

@@ -31,6 +31,8 @@ public:
 private:
     // Shows a text that may hold line ends.
     void show(std::string_view text);
+    // Writes a text without line ends, one cell a byte.
+    void writeCells(std::string_view text);
 
     int column_ = 0;  // the cursor's, from 0
     // Something was shown since the cursor's line began: at column 0 the cursor then

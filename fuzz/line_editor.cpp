@@ -38,10 +38,9 @@ constexpr std::uint8_t harnessEscape = 0xFF;
 
 int widthFrom(std::uint8_t byte) { return 1 + byte % 200; }
 
-// The cells must show the printed lines, then the prompt and the line (bytes from 127 up
-// as '?') with the cursor on the cell of cursorIndex, and nothing below; the editor
-// always knows where everything is, so a move above the top or past the right edge is
-// a fault.
+// The cells must show the printed lines, then the prompt and the line with the cursor on
+// the cell of cursorIndex, and nothing below; the editor always knows where everything
+// is, so a move above the top or past the right edge is a fault.
 void checkShows(const fakes::CellTerminal& terminal, const std::vector<std::string>& printed,
                 std::string_view open, std::size_t cursorIndex) {
     const fakes::ExpectedScreen expected =
@@ -50,12 +49,6 @@ void checkShows(const fakes::CellTerminal& terminal, const std::vector<std::stri
     FUZZ_CHECK(terminal.row == expected.row);
     FUZZ_CHECK(terminal.col == expected.col);
     FUZZ_CHECK(terminal.strayMoves == 0);
-}
-
-std::string shown(const std::string& line) {
-    std::string cells(prompt);
-    for (const char c : line) cells += static_cast<unsigned char>(c) < 127 ? c : '?';
-    return cells;
 }
 
 // The line and position each key should leave, straight from the table of keys, to
@@ -142,18 +135,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(editor.position() == expected.position);
         FUZZ_CHECK(terminal.beeps - beepsBefore == (deleteAtEnd ? 1 : 0));
         for (const char c : editor.line()) FUZZ_CHECK(static_cast<unsigned char>(c) >= 32);
+        const std::string typed = std::string(prompt) + editor.line();
         if (!finished) {
-            checkShows(terminal, printed, shown(editor.line()), prompt.size() + editor.position());
+            checkShows(terminal, printed, typed, prompt.size() + editor.position());
             continue;
         }
         FUZZ_CHECK(step.key == roachlife::keyEnter);
         // The finished line stays after its prompt, and its line end adds no row when
         // it filled its last one; the first paint and a repaint show the same.
-        checkShows(terminal, printed, shown(editor.line()), shown(editor.line()).size());
+        checkShows(terminal, printed, typed, typed.size());
         screen.printText("", true);
         terminal.flush();
         std::vector<std::string> all = printed;
-        all.push_back(shown(editor.line()));
+        all.push_back(typed);
         checkShows(terminal, all, "", 0);
         terminal.scramble();
         screen.repaint();

@@ -145,7 +145,7 @@ struct ExpectedScreen {
 // the other from the top-left cell, with the cursor on index `at` of `open`. Each line
 // starts a row and fills as many as it needs, at least one; a finished line that fills
 // its last row exactly ends there, as a terminal shows a full row and a line end as one
-// row.
+// row. Every byte takes one cell, and one from 127 up shows there as '?'.
 inline ExpectedScreen expectedScreen(const std::vector<std::string>& finished,
                                      std::string_view open, std::size_t at, int width) {
     const auto columns = static_cast<std::size_t>(width);
@@ -153,8 +153,9 @@ inline ExpectedScreen expectedScreen(const std::vector<std::string>& finished,
     const auto addRows = [&](std::string_view line) {
         for (std::size_t start = 0; start < std::max<std::size_t>(line.size(), 1);
              start += columns) {
-            const std::string_view cells = line.substr(start, columns);
-            expected.rows.emplace_back(cells.substr(0, cells.find_last_not_of(' ') + 1));
+            std::string cells(line.substr(start, columns));
+            for (char& c : cells) c = static_cast<unsigned char>(c) < 127 ? c : '?';
+            expected.rows.push_back(cells.substr(0, cells.find_last_not_of(' ') + 1));
         }
     };
     for (const std::string& line : finished) addRows(line);

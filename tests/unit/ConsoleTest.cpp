@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/AnswerReader.hpp"
 #include "console/Console.hpp"
 #include "tests/support/CellTerminal.hpp"
 #include "tests/support/FakeTerminal.hpp"
@@ -100,6 +101,33 @@ TEST(Console, OnAScreenTheRowsAreTheLinesWrappedAtTheWidth) {
     }
 }
 
+// A platform that reads no usable width gives a window of one column: the console wraps
+// every cell and the line editor moves by one row, as at a width of 1.
+TEST(Console, AWidthBelowOneIsAWidthOfOne) {
+    struct Reporting : CellTerminal {
+        explicit Reporting(int columns) : CellTerminal(1), reported(columns) {}
+        int readScreenWidth() override { return reported; }
+        int reported;
+    };
+    for (const int reported : {1, 0, -3}) {
+        SCOPED_TRACE(reported);
+        Reporting terminal(reported);
+        terminal.consoleInput = true;
+        terminal.type("ABC");
+        terminal.keys.insert(terminal.keys.end(), {keyLeft, keyUp, keyDelete, keyEnter});
+        Console console(terminal);
+        AnswerReader answers(terminal, console);
+        console.printText("NOW", true);
+        EXPECT_EQ(answers.askAnswer(), "AC");
+        console.printText("X", false);
+        console.flush();
+        EXPECT_EQ(terminal.rows(),
+                  (std::vector<std::string>{"N", "O", "W", "?", "", "A", "C", "X"}));
+        EXPECT_EQ(terminal.row, 8);
+        EXPECT_EQ(terminal.col, 0);
+    }
+}
+
 // A text that joins lines shows as its lines printed one by one would, also where a
 // piece fills a row or is empty, and leaves the cursor in the same cell: a row's worth
 // of text printed after it lands alike.
@@ -186,6 +214,28 @@ TEST(Console, ARepaintShowsWhatAFirstPaintAtTheNewWidthShows) {
             EXPECT_EQ(terminal->row, expected.row);
             EXPECT_EQ(terminal->col, expected.col);
         }
+    }
+}
+
+// A clear, and so every repaint, starts a line in the top-left cell whatever stood before
+// it, also a text that filled its row: a line end printed first is an empty row there.
+TEST(Console, AfterAClearOrARepaintALineEndFirstIsAnEmptyRow) {
+    CellTerminal terminal(4);
+    Console console(terminal);
+    console.printText("WXYZ", false);
+    console.clearScreen();
+    console.printText("", true);
+    console.printText("ABCD", false);  // fills its row too, before the repaint
+    for (const bool repainted : {false, true}) {
+        SCOPED_TRACE(repainted ? "repainted" : "first paint");
+        if (repainted) {
+            terminal.scramble();
+            console.editorScreen().repaint();
+        }
+        console.flush();
+        EXPECT_EQ(terminal.rows(), (std::vector<std::string>{"", "ABCD"}));
+        EXPECT_EQ(terminal.row, 2);
+        EXPECT_EQ(terminal.col, 0);
     }
 }
 

@@ -43,14 +43,11 @@ struct Session {
         press({keyResized});
     }
 
-    // The screen must show the day's lines, then the prompt and the line (bytes from
-    // 127 up as '?'), wrapped at the width, with the cursor on the cell of cursorIndex,
-    // and nothing after it.
+    // The screen must show the day's lines, then the prompt and the line, wrapped at the
+    // width, with the cursor on the cell of cursorIndex, and nothing after it.
     void expectShown(std::size_t cursorIndex) {
-        std::string shown(prompt);
-        for (const char c : editor->line()) shown += static_cast<unsigned char>(c) < 127 ? c : '?';
-        const fakes::ExpectedScreen expected =
-            fakes::expectedScreen(day, shown, prompt.size() + cursorIndex, terminal.width);
+        const fakes::ExpectedScreen expected = fakes::expectedScreen(
+            day, std::string(prompt) + editor->line(), prompt.size() + cursorIndex, terminal.width);
         EXPECT_EQ(terminal.rows(), expected.rows) << "at width " << terminal.width;
         EXPECT_EQ(terminal.row, expected.row) << "at width " << terminal.width;
         EXPECT_EQ(terminal.col, expected.col) << "at width " << terminal.width;
@@ -94,6 +91,7 @@ TEST(LineEditor, KeysLeaveTheLineAndTheScreenAsTheyShould) {
         {"tab in the middle", 80, abc, {keyHome, keyRight, keyTab}, "A       BC", 8},
         {"control codes ignored", 80, abc, {0, 3, 17, 19, 26, 31}, "ABC", 3},
         {"high bytes and 127 inserted", 80, "", {127, 0xe9, 0xff}, "\x7f\xe9\xff", 3},
+        {"a high byte before others", 80, abc, {keyHome, 0xe9}, "\xe9" "ABC", 1},
         {"up by the width", 10, a25, {keyUp}, a25, 15},
         {"up twice", 10, a25, {keyUp, keyUp}, a25, 5},
         {"up with less than a width before", 10, a25, {keyUp, keyUp, keyUp}, a25, 5},
