@@ -399,6 +399,25 @@ class TerminalGame:
             return b.read().strip(), a.read().strip()
 
 
+# The game begins every paint of its screen, a day's or a repaint's, by clearing it.
+CLEAR = b"\x1b[2J"
+
+
+def wait_for_paints(term: TmuxTerminal, paints: int, after: str) -> bytes:
+    """Waits until the recording of a game (TerminalGame with record=True) holds the
+    game's paints-th paint of its screen; returns the recording. After a resize tmux
+    reflows the old rows at once by itself: only the game's clear shows that it had
+    the news and painted its screen again."""
+    return term.wait_recorded(lambda raw: raw.count(CLEAR) >= paints,
+                              what="paint %d of the screen (ESC [ 2 J) after %s" % (paints, after))
+
+
+def resize_and_wait_for_paints(term: TmuxTerminal, width: int, paints: int) -> bytes:
+    """Resizes the window and waits for the game's paints-th paint (see wait_for_paints)."""
+    term.resize(width)
+    return wait_for_paints(term, paints, "the resize to %d columns" % width)
+
+
 @contextlib.contextmanager
 def shell_terminal(shell: str):
     """A TmuxTerminal whose pane runs the interactive shell named: bash, or dash, which

@@ -24,13 +24,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import (  # noqa: E402
     TerminalGame, TmuxTerminal, expect_line, game_binary, game_pid, idle_use, parse_morning,
-    process_state,
+    process_state, resize_and_wait_for_paints,
 )
 from texts import FIRST_DAY  # noqa: E402
 
 FIRST_DAY_ROWS = tuple(FIRST_DAY.decode().split("\r\n")[:-1]) + ("?",)
 FD_SETSIZE = 1024  # glibc's, on every Linux
-CLEAR = b"\x1b[2J"  # every day and every repaint starts with it
 
 
 def poll_shim():
@@ -46,14 +45,6 @@ def macos_poll():
     """The game's environment for poll() as on macOS. A sanitizer build wants its
     runtime loaded first; the shim comes first here, and that is harmless."""
     return {"LD_PRELOAD": poll_shim(), "ASAN_OPTIONS": "verify_asan_link_order=0"}
-
-
-def resize_and_see_the_repaint(term, width, clears):
-    """Resizes the window and waits for the game's repaint, the clears-th clear of its
-    output: tmux reflows the old rows by itself, so only that shows the game had the
-    news of the resize."""
-    term.resize(width)
-    term.wait_recorded(lambda raw: raw.count(CLEAR) >= clears)
 
 
 def take_descriptors_below_fd_setsize(term):
@@ -100,7 +91,7 @@ class WaitForKeysTest(unittest.TestCase):
                 expect_line(term, "AB", 2)
                 term.type("Escape", "CD", "Left")  # type() waits for the Esc to be taken
                 expect_line(term, "CD", 1)
-                resize_and_see_the_repaint(term, 60, clears=2)
+                resize_and_wait_for_paints(term, 60, paints=2)
                 expect_line(term, "CD", 1)
                 term.type("X")
                 expect_line(term, "CXD", 2)
@@ -132,7 +123,7 @@ class DescriptorsFromFdSetSizeTest(unittest.TestCase):
                 self.assertEqual([fd for fd in open_fds if fd >= FD_SETSIZE], [])
                 term.type("AB")
                 expect_line(term, "AB", 2)
-                resize_and_see_the_repaint(term, 50, clears=2)
+                resize_and_wait_for_paints(term, 50, paints=2)
                 expect_line(term, "AB", 2)
                 term.type("C")
                 expect_line(term, "ABC", 3)

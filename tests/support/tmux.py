@@ -198,16 +198,18 @@ class TmuxPane:
         except FileNotFoundError:
             return b""
 
-    def wait_recorded(self, wanted: Union[bytes, "re.Pattern[bytes]", Callable[[bytes], bool]]
-                      ) -> bytes:
+    def wait_recorded(self, wanted: Union[bytes, "re.Pattern[bytes]", Callable[[bytes], bool]],
+                      what: str = "") -> bytes:
         """Waits until the recording holds wanted (bytes, a compiled pattern that
-        must be found, or a test of the whole recording); returns the recording.
-        The recording can lag behind the screen, so read it through this."""
+        must be found, or a test of the whole recording, which what then describes
+        for the failure); returns the recording. The recording can lag behind the
+        screen, so read it through this."""
         if isinstance(wanted, bytes):
             test = lambda raw: wanted in raw
         elif isinstance(wanted, re.Pattern):
             test = lambda raw: wanted.search(raw) is not None
         else:
             test = wanted
-        self.wait_until(lambda: test(self.recorded()), "%r in the raw output" % (wanted,))
+        self.wait_until(lambda: test(self.recorded()),
+                        "%s in the raw output" % (what or repr(wanted)))
         return self.recorded()
