@@ -41,7 +41,7 @@ import termios
 import time
 from dataclasses import dataclass
 from pathlib import Path
-from typing import Optional, Sequence
+from typing import Callable, Optional, Sequence
 
 REPO = Path(__file__).resolve().parents[2]
 
@@ -260,6 +260,17 @@ class TmuxTerminal(TmuxPane):
             if item == "Escape":
                 self.wait_for(lambda s: s.cursor_row().rstrip() == "?" and s.cursor[0] == 2,
                               what="the game to take the Esc key and clear its line")
+
+    def replace_game(self, script: Callable[[str], str]) -> None:
+        """From now on the shell's `roachlife` is a script in the game's place on its
+        PATH: script(game) gives its text (its first line a #!), which starts the game,
+        found at the path game, in a way of the test's."""
+        command = os.path.join(self.dir, "bin", "roachlife")
+        game = os.path.realpath(command)
+        os.remove(command)
+        with open(command, "w") as f:
+            f.write(script(game))
+        os.chmod(command, 0o755)
 
     # ---- the shell ----
 

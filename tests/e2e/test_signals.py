@@ -11,7 +11,6 @@ restores no mode of its own.
 
 import os
 import shlex
-import shutil
 import signal
 import sys
 import unittest
@@ -64,13 +63,9 @@ class ShGame:
 
 def limit_descriptors(term, count):
     """From now on the pane's `roachlife` starts the game with room for count open
-    descriptors only, through a script in the game's place on the shell's PATH."""
-    command = shutil.which("roachlife", path=term.path("bin"))
-    game = os.path.realpath(command)
-    os.remove(command)
-    with open(command, "w") as script:
-        script.write("#!/bin/sh\nulimit -n %d\nexec %s\n" % (count, shlex.quote(game)))
-    os.chmod(command, 0o755)
+    descriptors only."""
+    term.replace_game(lambda game: "#!/bin/sh\nulimit -n %d\nexec %s\n"
+                      % (count, shlex.quote(game)))
 
 
 def sanitized(binary):

@@ -15,7 +15,6 @@ plays and paints its screen again after a resize.
 
 import os
 import resource
-import shutil
 import sys
 import unittest
 from pathlib import Path
@@ -49,23 +48,18 @@ def macos_poll():
 
 def take_descriptors_below_fd_setsize(term):
     """From now on the pane's `roachlife` starts the game with descriptors 3 to
-    FD_SETSIZE - 1 open on /dev/null, through a script in the game's place on the
-    shell's PATH."""
-    command = shutil.which("roachlife", path=term.path("bin"))
-    game = os.path.realpath(command)
-    os.remove(command)
-    with open(command, "w") as script:
-        script.write("#!%s\n"
-                     "import os, resource\n"
-                     "resource.setrlimit(resource.RLIMIT_NOFILE, (%d, %d))\n"
-                     "null = os.open('/dev/null', os.O_RDONLY)\n"
-                     "os.set_inheritable(null, True)\n"
-                     "for fd in range(null + 1, %d):\n"
-                     "    os.dup2(null, fd)\n"
-                     "os.execv(%r, [%r])\n"
-                     % (sys.executable, FD_SETSIZE + 16, resource.getrlimit(resource.RLIMIT_NOFILE)[1],
-                        FD_SETSIZE, game, game))
-    os.chmod(command, 0o755)
+    FD_SETSIZE - 1 open on /dev/null."""
+    term.replace_game(lambda game: (
+        "#!%s\n"
+        "import os, resource\n"
+        "resource.setrlimit(resource.RLIMIT_NOFILE, (%d, %d))\n"
+        "null = os.open('/dev/null', os.O_RDONLY)\n"
+        "os.set_inheritable(null, True)\n"
+        "for fd in range(null + 1, %d):\n"
+        "    os.dup2(null, fd)\n"
+        "os.execv(%r, [%r])\n"
+        % (sys.executable, FD_SETSIZE + 16, resource.getrlimit(resource.RLIMIT_NOFILE)[1],
+           FD_SETSIZE, game, game)))
 
 
 class WaitForKeysTest(unittest.TestCase):
