@@ -442,20 +442,16 @@ def shell_terminal(shell: str):
         yield term
 
 
-def pane_tty(term: TmuxTerminal) -> str:
-    return term.tmux("display-message", "-p", "-t", term.target, "#{pane_tty}").strip()
-
-
 def tty_mode(term: TmuxTerminal) -> str:
     """The pane terminal's mode as `stty -g` prints it, read from outside."""
-    with open(pane_tty(term), "rb") as tty:
+    with open(term.pane_tty(), "rb") as tty:
         return subprocess.run(["stty", "-g"], stdin=tty, capture_output=True, text=True,
                               check=True).stdout.strip()
 
 
 def is_raw(term: TmuxTerminal) -> bool:
     """True when the pane's terminal neither echoes nor collects lines itself."""
-    with open(pane_tty(term), "rb") as tty:
+    with open(term.pane_tty(), "rb") as tty:
         lflag = termios.tcgetattr(tty)[3]
     return not lflag & (termios.ECHO | termios.ICANON)
 
@@ -463,7 +459,7 @@ def is_raw(term: TmuxTerminal) -> bool:
 def game_pid(term: TmuxTerminal) -> int:
     """The pid of the game that runs in the pane (a descendant of its shell, which may
     have started it through another)."""
-    shell = int(term.tmux("display-message", "-p", "-t", term.target, "#{pane_pid}"))
+    shell = term.pane_pid()
     parents, names = {}, {}
     for entry in os.listdir("/proc"):
         if not entry.isdigit():

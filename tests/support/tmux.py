@@ -111,6 +111,14 @@ class TmuxPane:
     def path(self, name: str) -> str:
         return os.path.join(self.dir, name)
 
+    def pane_pid(self) -> int:
+        """The pid of the command the pane runs (the one it was started with)."""
+        return int(self.tmux("display-message", "-p", "-t", self.target, "#{pane_pid}"))
+
+    def pane_tty(self) -> str:
+        """The path of the pane's terminal device."""
+        return self.tmux("display-message", "-p", "-t", self.target, "#{pane_tty}").strip()
+
     # ---- typing ----
 
     def send_text(self, text: str) -> None:
