@@ -20,10 +20,12 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import (  # noqa: E402
-    CLEAR, TerminalGame, TmuxTerminal, answer_rows, game_pid, resize_and_wait_for_paints,
+    CLEAR, TerminalGame, TmuxTerminal, answer_rows, game_pid, resize_and_wait_for_paints, rows_at,
     wait_for_paints,
 )
-from texts import ATE_PREFIXES, FIRST_DAY_LINES  # noqa: E402
+from texts import (  # noqa: E402
+    ATE_PREFIXES, FIRST_DAY_LINES, PAUSE, morning_lines, roaches_line,
+)
 
 
 def expect_rows(term, rows, cursor):
@@ -196,17 +198,13 @@ class StreamInputTest(unittest.TestCase):
                 game = TerminalGame(term, args="<answers")
                 answers = os.open(term.path("answers"), os.O_WRONLY)
                 try:
-                    term.wait_for(lambda s: s.rows[:4] == ("GOOD MORNING, ROACH.",
-                                                           "THERE ARE NOW 2 ROAC",
-                                                           "HES IN THE KITCHEN.",
-                                                           "YOUR HUNGER LEVEL IS")
-                                  and "PRESS RETURN TO" in s.text, what="the first day at 20")
+                    first_rows = tuple(rows_at(FIRST_DAY_LINES, 20)[:4])
+                    term.wait_for(lambda s: s.rows[:4] == first_rows and PAUSE in s.text,
+                                  what="the first day at 20")
                     resize(term)
                     os.write(answers, b"\n")
-                    screen = term.wait_for("THERE ARE NOW 4 ROACHES", what="the second day")
-                    self.assertEqual(screen.rows[:3], ("GOOD MORNING, ROACH.",
-                                                       "THERE ARE NOW 4 ROACHES IN THE KITCHEN.",
-                                                       "YOUR HUNGER LEVEL IS 11"),
+                    screen = term.wait_for(roaches_line(4), what="the second day")
+                    self.assertEqual(screen.rows[:3], morning_lines(4, 11, 1, "")[:3],
                                      screen.dump())
                 finally:
                     os.close(answers)
