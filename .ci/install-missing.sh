@@ -17,9 +17,28 @@ install_missing() {
     fi
     echo "== installing ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
+    update_package_lists
     # Another apt on the machine holds the lock for a while: wait for it.
-    apt-get -o DPkg::Lock::Timeout=300 update -qq
     apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# apt-get update, once in a process and the scripts it starts. It waits for no lock:
+# DPkg::Lock::Timeout is dpkg's, and the package lists have a lock of their own, which
+# another apt (a fresh machine's daily update, say) holds for a while. While it is
+# held the update is tried again, for as long as an install waits for its lock.
+update_package_lists() {
+    [ -z "${ROACHLIFE_APT_LISTS_UPDATED:-}" ] || return 0
+    local waited=0 errors
+    until errors=$(LC_ALL=C apt-get update -qq 2>&1 >/dev/null); do
+        if [[ "$errors" != *"Could not get lock"* ]] || [ "$waited" -ge 300 ]; then
+            printf '%s\n' "$errors" >&2
+            return 1
+        fi
+        sleep 5
+        waited=$((waited + 5))
+    done
+    [ -z "$errors" ] || printf '%s\n' "$errors" >&2
+    export ROACHLIFE_APT_LISTS_UPDATED=1
 }
 
 # glibc-source at exactly the version of the libc6-dev that the static Linux game is
@@ -31,7 +50,7 @@ install_glibc_source() {
     linked=$(dpkg-query -W -f '${Version}' libc6-dev)
     [ "$(dpkg-query -W -f '${Version}' glibc-source 2>/dev/null)" != "$linked" ] || return 0
     if [ -n "${CI:-}" ] || [ "${ROACHLIFE_INSTALL:-}" = 1 ]; then
-        apt-get -o DPkg::Lock::Timeout=300 update -qq
+        update_package_lists
         if ! apt-cache madison glibc-source | awk '{ print $3 }' | grep -qxF "$linked"; then
             newest=$(apt-cache policy libc6-dev | awk '/Candidate:/ { print $2 }')
             install_missing "libc6-dev=$newest" "glibc-source=$newest"

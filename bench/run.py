@@ -238,8 +238,7 @@ def idle_at_prompt(game, seconds):
                                for command in commands.values())
         game_pane.wait_for(lambda screen: re.search(r"^\? ?$", screen.text, re.MULTILINE),
                            what="the game's prompt in tmux")
-        pids = {name: int(pane.tmux("display-message", "-p", "-t", pane.target, "#{pane_pid}"))
-                for name, pane in zip(commands, (game_pane, cat_pane))}
+        pids = {name: pane.pane_pid() for name, pane in zip(commands, (game_pane, cat_pane))}
         time.sleep(0.5)  # let the first screen's output and the mode change settle
         before = {name: processor_use(pid) for name, pid in pids.items()}
         time.sleep(seconds)

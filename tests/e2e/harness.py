@@ -32,7 +32,6 @@ from __future__ import annotations
 import contextlib
 import os
 import re
-import select
 import shlex
 import subprocess
 import sys
@@ -41,14 +40,16 @@ import termios
 import time
 from dataclasses import dataclass
 from pathlib import Path
-from typing import Optional, Sequence
+from typing import Callable, Optional, Sequence
 
 REPO = Path(__file__).resolve().parents[2]
 
-# The game's texts (texts.py), the reader of its stream output (transcript.py) and the
-# tmux driver (tmux.py) are shared with the other Python tests, in tests/support.
+# The game's texts (texts.py), the reader of its stream output (transcript.py), the
+# conversation over pipes (pipegame.py) and the tmux driver (tmux.py) are shared with
+# the other Python tests, in tests/support.
 sys.path.insert(0, str(REPO / "tests" / "support"))
 from texts import ANSWER_PROMPT, QUESTIONS  # noqa: E402
+import pipegame  # noqa: E402
 import processes  # noqa: E402
 from tmux import DEFAULT_TIMEOUT, POLL_INTERVAL, Screen, TmuxPane  # noqa: E402
 import transcript  # noqa: E402
@@ -103,105 +104,12 @@ def run_piped(input: bytes = b"", args: Sequence[str] = (), timeout: float = DEF
     return Run(done.stdout, done.stderr, done.returncode)
 
 
-class PipeGame:
-    """A conversation with the game over pipes.
-
-    ``read_to_question()`` returns the output up to the question the game now waits
-    on and which question it is; ``answer(b"...")`` writes bytes to the game as they
-    are (add the line end yourself); ``play_until(kind)`` answers every question up to
-    one of that kind; ``finish()`` closes the input and collects the rest of the output
-    and the exit status.
-    """
-
-    _question_ends = {(q + "\r\n").encode(): kind for q, kind in QUESTIONS.items()}
+class PipeGame(pipegame.PipeGame):
+    """A conversation with the built game over pipes (see tests/support/pipegame.py),
+    started with args."""
 
     def __init__(self, args: Sequence[str] = (), timeout: float = DEFAULT_TIMEOUT):
-        self.timeout = timeout
-        self.output = b""  # everything the game has written so far
-        self._read = 0     # how much of output earlier calls have returned
-        self.process = subprocess.Popen([game_binary(), *args], stdin=subprocess.PIPE,
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-
-    def __enter__(self) -> "PipeGame":
-        return self
-
-    def __exit__(self, *exc) -> None:
-        self.close()
-
-    def close(self) -> None:
-        if self.process.poll() is None:
-            self.process.kill()
-        self.process.wait()
-        for stream in (self.process.stdin, self.process.stdout, self.process.stderr):
-            try:
-                stream.close()
-            except OSError:
-                pass
-
-    def _waiting_question(self) -> Optional[str]:
-        for end, kind in self._question_ends.items():
-            if self.output.endswith(end):
-                return kind
-        return None
-
-    def _read_more(self, deadline: float) -> bool:
-        """Reads what is there; False at the end of the output."""
-        fd = self.process.stdout.fileno()
-        left = deadline - time.monotonic()
-        if left <= 0 or not select.select([fd], [], [], left)[0]:
-            raise AssertionError("expected more output (a question or the end), but the game "
-                                 "wrote nothing for %.0f s; its output so far ended with:\n%r"
-                                 % (self.timeout, self.output[-600:]))
-        chunk = os.read(fd, 65536)
-        self.output += chunk
-        return bool(chunk)
-
-    def read_to_question(self) -> tuple[bytes, Optional[str]]:
-        """Output since the last call, up to the question the game waits on now, and
-        that question's kind ("pause", "food", "replay"); None when the output ended."""
-        deadline = time.monotonic() + self.timeout
-        kind = None
-        while True:
-            kind = self._waiting_question()
-            if kind is not None and len(self.output) > self._read:
-                break
-            if not self._read_more(deadline):
-                kind = None
-                break
-        new, self._read = self.output[self._read:], len(self.output)
-        return new, kind
-
-    def play_until(self, kind: str, food: bytes = b"N\n", pause: bytes = b"\n") -> None:
-        """Answers food at every food question and pause at every other (the replay
-        question too) until the game asks the question kind. Fails if the output ends
-        first."""
-        while True:
-            _, asked = self.read_to_question()
-            if asked == kind:
-                return
-            if asked is None:
-                raise AssertionError("expected the %s question, but the output ended:\n%r"
-                                     % (kind, self.output[-400:]))
-            self.answer(food if asked == "food" else pause)
-
-    def answer(self, data: bytes) -> None:
-        self.process.stdin.write(data)
-        self.process.stdin.flush()
-
-    def read_to_end(self) -> tuple[bytes, int]:
-        """Reads until the game ends, with its input left open; returns the output
-        since the last call and the exit status."""
-        deadline = time.monotonic() + self.timeout
-        while self._read_more(deadline):
-            pass
-        rest, self._read = self.output[self._read:], len(self.output)
-        return rest, self.process.wait(timeout=self.timeout)
-
-    def finish(self) -> tuple[bytes, int]:
-        """Ends the input; returns the remaining output and the exit status."""
-        if not self.process.stdin.closed:
-            self.process.stdin.close()
-        return self.read_to_end()
+        super().__init__([game_binary(), *args], timeout)
 
 
 # =================================== In tmux ===================================
@@ -260,6 +168,17 @@ class TmuxTerminal(TmuxPane):
             if item == "Escape":
                 self.wait_for(lambda s: s.cursor_row().rstrip() == "?" and s.cursor[0] == 2,
                               what="the game to take the Esc key and clear its line")
+
+    def replace_game(self, script: Callable[[str], str]) -> None:
+        """From now on the shell's `roachlife` is a script in the game's place on its
+        PATH: script(game) gives its text (its first line a #!), which starts the game,
+        found at the path game, in a way of the test's."""
+        command = os.path.join(self.dir, "bin", "roachlife")
+        game = os.path.realpath(command)
+        os.remove(command)
+        with open(command, "w") as f:
+            f.write(script(game))
+        os.chmod(command, 0o755)
 
     # ---- the shell ----
 
@@ -399,6 +318,25 @@ class TerminalGame:
             return b.read().strip(), a.read().strip()
 
 
+# The game begins every paint of its screen, a day's or a repaint's, by clearing it.
+CLEAR = b"\x1b[2J"
+
+
+def wait_for_paints(term: TmuxTerminal, paints: int, after: str) -> bytes:
+    """Waits until the recording of a game (TerminalGame with record=True) holds the
+    game's paints-th paint of its screen; returns the recording. After a resize tmux
+    reflows the old rows at once by itself: only the game's clear shows that it had
+    the news and painted its screen again."""
+    return term.wait_recorded(lambda raw: raw.count(CLEAR) >= paints,
+                              what="paint %d of the screen (ESC [ 2 J) after %s" % (paints, after))
+
+
+def resize_and_wait_for_paints(term: TmuxTerminal, width: int, paints: int) -> bytes:
+    """Resizes the window and waits for the game's paints-th paint (see wait_for_paints)."""
+    term.resize(width)
+    return wait_for_paints(term, paints, "the resize to %d columns" % width)
+
+
 @contextlib.contextmanager
 def shell_terminal(shell: str):
     """A TmuxTerminal whose pane runs the interactive shell named: bash, or dash, which
@@ -412,20 +350,16 @@ def shell_terminal(shell: str):
         yield term
 
 
-def pane_tty(term: TmuxTerminal) -> str:
-    return term.tmux("display-message", "-p", "-t", term.target, "#{pane_tty}").strip()
-
-
 def tty_mode(term: TmuxTerminal) -> str:
     """The pane terminal's mode as `stty -g` prints it, read from outside."""
-    with open(pane_tty(term), "rb") as tty:
+    with open(term.pane_tty(), "rb") as tty:
         return subprocess.run(["stty", "-g"], stdin=tty, capture_output=True, text=True,
                               check=True).stdout.strip()
 
 
 def is_raw(term: TmuxTerminal) -> bool:
     """True when the pane's terminal neither echoes nor collects lines itself."""
-    with open(pane_tty(term), "rb") as tty:
+    with open(term.pane_tty(), "rb") as tty:
         lflag = termios.tcgetattr(tty)[3]
     return not lflag & (termios.ECHO | termios.ICANON)
 
@@ -433,7 +367,7 @@ def is_raw(term: TmuxTerminal) -> bool:
 def game_pid(term: TmuxTerminal) -> int:
     """The pid of the game that runs in the pane (a descendant of its shell, which may
     have started it through another)."""
-    shell = int(term.tmux("display-message", "-p", "-t", term.target, "#{pane_pid}"))
+    shell = term.pane_pid()
     parents, names = {}, {}
     for entry in os.listdir("/proc"):
         if not entry.isdigit():

@@ -12,8 +12,8 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import DEFAULT_TIMEOUT, REPO, PipeGame, game_binary, parse_morning  # noqa: E402
-from texts import (CRAWL_ON, DIED_OF_HUNGER, FAREWELL, GOOD_MORNING, LIFE_OVER,  # noqa: E402
-                   QUESTIONS, REPLAY_QUESTION, SPECIES_LIVES_ON, rating, roaches_line)
+from texts import (CRAWL_ON, DIED_OF_HUNGER, FAREWELL, GOOD_MORNING,  # noqa: E402
+                   QUESTIONS, REPLAY_QUESTION, rating, report_lines, roaches_line)
 from transcript import parse  # noqa: E402
 
 EXAMPLE = REPO / "examples" / "drive.py"
@@ -154,9 +154,7 @@ class DriveExampleTest(unittest.TestCase):
             with self.subTest(line=line[:20]):
                 self.assertNotEqual(first, "`Y`", "the table's lines must begin with a no")
                 output = self.last_day_answered(line.encode("ascii") + b"\n")
-                expected = [CRAWL_ON, DIED_OF_HUNGER, LIFE_OVER, SPECIES_LIVES_ON,
-                            "YOU LASTED 9 TRIPS", "YOU ARE A NOT VERY SMART ROACH.",
-                            REPLAY_QUESTION]
+                expected = [CRAWL_ON, DIED_OF_HUNGER, *report_lines(9)]
                 expected += [GOOD_MORNING, roaches_line(2)] if following == "Y" else [FAREWELL]
                 self.assertEqual(output[:len(expected)], expected,
                                  "what the game wrote after the line %r" % line[:40])

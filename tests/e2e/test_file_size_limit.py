@@ -30,7 +30,7 @@ class FileSizeLimitTest(unittest.TestCase):
         # dash counts the limit in blocks of 512 bytes: the first day fits, the third
         # never does. dash puts no mode of its own back: what the game leaves stays.
         with shell_terminal("dash") as term:
-            shell = int(term.tmux("display-message", "-p", "-t", term.target, "#{pane_pid}"))
+            shell = term.pane_pid()
             self.assertFalse(ignored_signals(shell) & SIGXFSZ_BIT, "SIGXFSZ ignored by dash")
             term.send_text("stty -g >before; (ulimit -f 1; exec roachlife >out); "
                            "echo $? >status; stty -g >after")

@@ -11,7 +11,6 @@ restores no mode of its own.
 
 import os
 import shlex
-import shutil
 import signal
 import sys
 import unittest
@@ -19,8 +18,8 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import (  # noqa: E402
-    TerminalGame, TmuxTerminal, expect_line, game_binary, game_pid, is_raw, process_state,
-    shell_terminal, tty_mode,
+    CLEAR, TerminalGame, TmuxTerminal, expect_line, game_binary, game_pid, is_raw, process_state,
+    resize_and_wait_for_paints, shell_terminal, tty_mode,
 )
 from texts import ATE_PREFIXES  # noqa: E402
 
@@ -64,13 +63,9 @@ class ShGame:
 
 def limit_descriptors(term, count):
     """From now on the pane's `roachlife` starts the game with room for count open
-    descriptors only, through a script in the game's place on the shell's PATH."""
-    command = shutil.which("roachlife", path=term.path("bin"))
-    game = os.path.realpath(command)
-    os.remove(command)
-    with open(command, "w") as script:
-        script.write("#!/bin/sh\nulimit -n %d\nexec %s\n" % (count, shlex.quote(game)))
-    os.chmod(command, 0o755)
+    descriptors only."""
+    term.replace_game(lambda game: "#!/bin/sh\nulimit -n %d\nexec %s\n"
+                      % (count, shlex.quote(game)))
 
 
 def sanitized(binary):
@@ -273,7 +268,7 @@ class ResizeTest(unittest.TestCase):
             TerminalGame(term, record=True).next_ask()
             term.type(line)
             expect_line(term, line, 50)
-            redraws = term.wait_recorded(line.encode()).count(b"\x1b[2J")
+            paints = term.wait_recorded(line.encode()).count(CLEAR)
             # (keys, the line then, the position then); the window is resized first
             # whenever a step names a width.
             steps = [
@@ -290,10 +285,9 @@ class ResizeTest(unittest.TestCase):
                     if width:
                         # tmux reflows its rows at once but tells the game a little
                         # later; keys must wait until the game has painted its screen
-                        # again, which starts by clearing it.
-                        redraws += 1
-                        term.resize(width)
-                        term.wait_recorded(lambda raw: raw.count(b"\x1b[2J") >= redraws)
+                        # again.
+                        paints += 1
+                        resize_and_wait_for_paints(term, width, paints)
                     term.type(*keys)
                     expect_line(term, shown, position)
 

@@ -92,14 +92,15 @@ class TypeAheadTest(unittest.TestCase):
             self.assertEqual(morning.trips, 2, screen.dump())
         # Only the editor shows typed keys: the terminal itself echoes none (an echo
         # would come first in the output, before the editor's).
-        raw = self.term.wait_recorded(lambda raw: raw.count(b"z") >= 3)
+        raw = self.term.wait_recorded(lambda raw: raw.count(b"z") >= 3, what="the three z")
         self.assertEqual(raw.count(b"z"), 3)
 
     def test_yes_and_the_next_answer_typed_together(self):
         food_screen = self.game.play_until("food")
         food_day = parse_morning(food_screen.text).trips
         # What the game writes from now on: the game waits, so its output ends here.
-        mark = len(self.term.wait_recorded(lambda raw: raw.endswith(b"? ")))
+        mark = len(self.term.wait_recorded(lambda raw: raw.endswith(b"? "),
+                                            what="the prompt at the end"))
         self.term.send_keys("Y", "Enter", "N", "Enter")
 
         # The N answers the pause after a meal or an escape, or the replay question
@@ -114,7 +115,8 @@ class TypeAheadTest(unittest.TestCase):
         taken_in_order = re.compile(
             rb"Y\r+\n(QUICKLY, YOU DEVOUR THE |YOU STOP TO EAT THE )[^?]*"
             rb"(PRESS RETURN TO CONTINUE|WOULD YOU LIKE TO PLAY AGAIN\? Y/N)\r+\n\? N\r+\n")
-        self.term.wait_recorded(lambda raw: taken_in_order.match(raw, mark) is not None)
+        self.term.wait_recorded(lambda raw: taken_in_order.match(raw, mark) is not None,
+                                what="Y, its outcome, the next question and N in order")
         if FAREWELL in screen.rows:
             self.assertEqual(self.game.exit_status(), 0)
 

@@ -19,10 +19,13 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import TerminalGame, TmuxTerminal, answer_rows, game_pid  # noqa: E402
-from texts import ATE_PREFIXES, FIRST_DAY_LINES  # noqa: E402
-
-CLEAR = b"\x1b[2J"  # every repaint starts with it
+from harness import (  # noqa: E402
+    CLEAR, TerminalGame, TmuxTerminal, answer_rows, game_pid, resize_and_wait_for_paints, rows_at,
+    wait_for_paints,
+)
+from texts import (  # noqa: E402
+    ATE_PREFIXES, FIRST_DAY_LINES, PAUSE, morning_lines, roaches_line,
+)
 
 
 def expect_rows(term, rows, cursor):
@@ -57,7 +60,7 @@ class AskTestCase(unittest.TestCase):
         screen = self.game.play_until("food")
         self.day = list(screen.rows[:screen.cursor[1]])  # nothing wraps at 80 columns
         raw = self.term.wait_recorded(re.compile(rb"\(Y/N\)\r*\n\? $"))
-        self.clears = raw.count(CLEAR)
+        self.paints = raw.count(CLEAR)
 
     def expect(self, line, position):
         """Waits until every row shows the day's text and then the prompt and line,
@@ -66,13 +69,12 @@ class AskTestCase(unittest.TestCase):
 
     def resize(self, width):
         """Resizes the window and waits until the game has begun to paint it again."""
-        self.term.resize(width)
-        self.wait_for_repaint("the resize to %d columns" % width)
+        self.paints += 1
+        resize_and_wait_for_paints(self.term, width, self.paints)
 
     def wait_for_repaint(self, after):
-        self.clears += 1
-        self.term.wait_until(lambda: self.term.recorded().count(CLEAR) >= self.clears,
-                             "the game to paint its screen again (ESC [ 2 J) after " + after)
+        self.paints += 1
+        wait_for_paints(self.term, self.paints, after)
 
     def finish_with_yes(self):
         """Return takes the line, whose first field is Y: the roach stops to eat."""
@@ -178,12 +180,10 @@ class FullRowTest(unittest.TestCase):
         with TmuxTerminal(width=30) as term:
             TerminalGame(term, record=True)
             expect_rows(term, *answer_rows(FIRST_DAY_LINES, "", 0, 30))
-            for width in (39, 20, 43, 24, 28, 23, 30):
+            # The first day is the first paint; each resize paints the screen again.
+            for paints, width in enumerate((39, 20, 43, 24, 28, 23, 30), start=2):
                 with self.subTest(width=width):
-                    clears = term.recorded().count(CLEAR)
-                    term.resize(width)
-                    term.wait_until(lambda: term.recorded().count(CLEAR) > clears,
-                                    "the game to paint its screen again at %d columns" % width)
+                    resize_and_wait_for_paints(term, width, paints)
                     expect_rows(term, *answer_rows(FIRST_DAY_LINES, "", 0, width))
 
 
@@ -198,17 +198,13 @@ class StreamInputTest(unittest.TestCase):
                 game = TerminalGame(term, args="<answers")
                 answers = os.open(term.path("answers"), os.O_WRONLY)
                 try:
-                    term.wait_for(lambda s: s.rows[:4] == ("GOOD MORNING, ROACH.",
-                                                           "THERE ARE NOW 2 ROAC",
-                                                           "HES IN THE KITCHEN.",
-                                                           "YOUR HUNGER LEVEL IS")
-                                  and "PRESS RETURN TO" in s.text, what="the first day at 20")
+                    first_rows = tuple(rows_at(FIRST_DAY_LINES, 20)[:4])
+                    term.wait_for(lambda s: s.rows[:4] == first_rows and PAUSE in s.text,
+                                  what="the first day at 20")
                     resize(term)
                     os.write(answers, b"\n")
-                    screen = term.wait_for("THERE ARE NOW 4 ROACHES", what="the second day")
-                    self.assertEqual(screen.rows[:3], ("GOOD MORNING, ROACH.",
-                                                       "THERE ARE NOW 4 ROACHES IN THE KITCHEN.",
-                                                       "YOUR HUNGER LEVEL IS 11"),
+                    screen = term.wait_for(roaches_line(4), what="the second day")
+                    self.assertEqual(screen.rows[:3], morning_lines(4, 11, 1, "")[:3],
                                      screen.dump())
                 finally:
                     os.close(answers)

@@ -15,7 +15,6 @@ plays and paints its screen again after a resize.
 
 import os
 import resource
-import shutil
 import sys
 import unittest
 from pathlib import Path
@@ -24,13 +23,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import (  # noqa: E402
     TerminalGame, TmuxTerminal, expect_line, game_binary, game_pid, idle_use, parse_morning,
-    process_state,
+    process_state, resize_and_wait_for_paints,
 )
 from texts import FIRST_DAY  # noqa: E402
 
 FIRST_DAY_ROWS = tuple(FIRST_DAY.decode().split("\r\n")[:-1]) + ("?",)
 FD_SETSIZE = 1024  # glibc's, on every Linux
-CLEAR = b"\x1b[2J"  # every day and every repaint starts with it
 
 
 def poll_shim():
@@ -48,33 +46,20 @@ def macos_poll():
     return {"LD_PRELOAD": poll_shim(), "ASAN_OPTIONS": "verify_asan_link_order=0"}
 
 
-def resize_and_see_the_repaint(term, width, clears):
-    """Resizes the window and waits for the game's repaint, the clears-th clear of its
-    output: tmux reflows the old rows by itself, so only that shows the game had the
-    news of the resize."""
-    term.resize(width)
-    term.wait_recorded(lambda raw: raw.count(CLEAR) >= clears)
-
-
 def take_descriptors_below_fd_setsize(term):
     """From now on the pane's `roachlife` starts the game with descriptors 3 to
-    FD_SETSIZE - 1 open on /dev/null, through a script in the game's place on the
-    shell's PATH."""
-    command = shutil.which("roachlife", path=term.path("bin"))
-    game = os.path.realpath(command)
-    os.remove(command)
-    with open(command, "w") as script:
-        script.write("#!%s\n"
-                     "import os, resource\n"
-                     "resource.setrlimit(resource.RLIMIT_NOFILE, (%d, %d))\n"
-                     "null = os.open('/dev/null', os.O_RDONLY)\n"
-                     "os.set_inheritable(null, True)\n"
-                     "for fd in range(null + 1, %d):\n"
-                     "    os.dup2(null, fd)\n"
-                     "os.execv(%r, [%r])\n"
-                     % (sys.executable, FD_SETSIZE + 16, resource.getrlimit(resource.RLIMIT_NOFILE)[1],
-                        FD_SETSIZE, game, game))
-    os.chmod(command, 0o755)
+    FD_SETSIZE - 1 open on /dev/null."""
+    term.replace_game(lambda game: (
+        "#!%s\n"
+        "import os, resource\n"
+        "resource.setrlimit(resource.RLIMIT_NOFILE, (%d, %d))\n"
+        "null = os.open('/dev/null', os.O_RDONLY)\n"
+        "os.set_inheritable(null, True)\n"
+        "for fd in range(null + 1, %d):\n"
+        "    os.dup2(null, fd)\n"
+        "os.execv(%r, [%r])\n"
+        % (sys.executable, FD_SETSIZE + 16, resource.getrlimit(resource.RLIMIT_NOFILE)[1],
+           FD_SETSIZE, game, game)))
 
 
 class WaitForKeysTest(unittest.TestCase):
@@ -100,7 +85,7 @@ class WaitForKeysTest(unittest.TestCase):
                 expect_line(term, "AB", 2)
                 term.type("Escape", "CD", "Left")  # type() waits for the Esc to be taken
                 expect_line(term, "CD", 1)
-                resize_and_see_the_repaint(term, 60, clears=2)
+                resize_and_wait_for_paints(term, 60, paints=2)
                 expect_line(term, "CD", 1)
                 term.type("X")
                 expect_line(term, "CXD", 2)
@@ -132,7 +117,7 @@ class DescriptorsFromFdSetSizeTest(unittest.TestCase):
                 self.assertEqual([fd for fd in open_fds if fd >= FD_SETSIZE], [])
                 term.type("AB")
                 expect_line(term, "AB", 2)
-                resize_and_see_the_repaint(term, 50, clears=2)
+                resize_and_wait_for_paints(term, 50, paints=2)
                 expect_line(term, "AB", 2)
                 term.type("C")
                 expect_line(term, "ABC", 3)

@@ -86,8 +86,9 @@ def assert_broken_outputs_end_the_game(test, command, timeout, node=False):
                 status, cpu = wait_with_usage(game, timeout)
                 errors = game.stderr.read()
                 game.stderr.close()
-                test.assertEqual((status, errors), (0, b""))
-                test.assertLess(cpu, 2.0)
+                test.assertEqual((status, errors), (0, b""), "the exit status (negative: the "
+                                 "signal that ended the game) and standard error")
+                test.assertLess(cpu, 2.0, "processor seconds the game used")
 
 
 def queued_bytes(fd):

@@ -111,6 +111,14 @@ class TmuxPane:
     def path(self, name: str) -> str:
         return os.path.join(self.dir, name)
 
+    def pane_pid(self) -> int:
+        """The pid of the command the pane runs (the one it was started with)."""
+        return int(self.tmux("display-message", "-p", "-t", self.target, "#{pane_pid}"))
+
+    def pane_tty(self) -> str:
+        """The path of the pane's terminal device."""
+        return self.tmux("display-message", "-p", "-t", self.target, "#{pane_tty}").strip()
+
     # ---- typing ----
 
     def send_text(self, text: str) -> None:
@@ -198,16 +206,18 @@ class TmuxPane:
         except FileNotFoundError:
             return b""
 
-    def wait_recorded(self, wanted: Union[bytes, "re.Pattern[bytes]", Callable[[bytes], bool]]
-                      ) -> bytes:
+    def wait_recorded(self, wanted: Union[bytes, "re.Pattern[bytes]", Callable[[bytes], bool]],
+                      what: str = "") -> bytes:
         """Waits until the recording holds wanted (bytes, a compiled pattern that
-        must be found, or a test of the whole recording); returns the recording.
-        The recording can lag behind the screen, so read it through this."""
+        must be found, or a test of the whole recording, which what then describes
+        for the failure); returns the recording. The recording can lag behind the
+        screen, so read it through this."""
         if isinstance(wanted, bytes):
             test = lambda raw: wanted in raw
         elif isinstance(wanted, re.Pattern):
             test = lambda raw: wanted.search(raw) is not None
         else:
             test = wanted
-        self.wait_until(lambda: test(self.recorded()), "%r in the raw output" % (wanted,))
+        self.wait_until(lambda: test(self.recorded()),
+                        "%s in the raw output" % (what or repr(wanted)))
         return self.recorded()

@@ -14,7 +14,6 @@ usage: stream_test.py --game build/windows/roachlife.exe
 
 import argparse
 import os
-import select
 import subprocess
 import threading
 import time
@@ -23,13 +22,12 @@ import unittest
 import runner
 from runner import WINE_RUN
 import texts  # noqa: E402 (runner puts tests/support on the path)
+from pipegame import PipeGame  # noqa: E402
 from transcript import assert_declining_lives  # noqa: E402
 
 RUN_TIMEOUT = 60
 
-FOOD_QUESTION = texts.line(texts.FOOD_QUESTION)
 PAUSE = texts.line(texts.PAUSE)
-AGAIN_QUESTION = texts.line(texts.REPLAY_QUESTION)
 FIRST_DAY = texts.FIRST_DAY
 
 
@@ -69,66 +67,22 @@ def run_with_files(command, data, scratch):
         return status, f.read()
 
 
-def converse(command, answer):
-    """Runs the game on pipes and answers each question once the game has asked it.
-
-    answer(kind, number) gives the bytes to send for the number-th question of a kind
-    ("food", "pause" or "again", numbered from 0). Returns (status, output)."""
-    game = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                            stderr=subprocess.DEVNULL)
-    output = bytearray()
-    asked = {"food": 0, "pause": 0, "again": 0}
-    unanswered = 0  # where the output not yet looked at for questions starts
-    deadline = time.monotonic() + RUN_TIMEOUT
-    try:
-        while True:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise AssertionError("expected the game to end within %d s, but it still "
-                                     "ran; its output ended with %r" % (RUN_TIMEOUT, output[-200:]))
-            ready, _, _ = select.select([game.stdout], [], [], left)
-            if not ready:
-                continue
-            chunk = os.read(game.stdout.fileno(), 65536)
-            if not chunk:
-                break
-            output += chunk
+def decline_all_but_the_first_replay(answer):
+    """A run(command) for assert_both_decline: a conversation that declines every
+    food, presses Return at every pause, and answers the first replay question with
+    answer and every later one with N."""
+    def run(command):
+        with PipeGame(command, RUN_TIMEOUT) as game:
+            game.play_until("replay", food=b"N\r\n", pause=b"\r\n")
+            game.answer(answer)
             while True:
-                found = [(output.find(marker, unanswered), kind, marker)
-                         for kind, marker in (("food", FOOD_QUESTION), ("pause", PAUSE),
-                                              ("again", AGAIN_QUESTION))]
-                found = [f for f in found if f[0] >= 0]
-                if not found:
+                _, asked = game.read_to_question()
+                if asked is None:
                     break
-                at, kind, marker = min(found)
-                unanswered = at + len(marker)
-                reply = answer(kind, asked[kind])
-                asked[kind] += 1
-                try:
-                    game.stdin.write(reply)
-                    game.stdin.flush()
-                except BrokenPipeError:
-                    pass
-        return game.wait(timeout=max(1, deadline - time.monotonic())), bytes(output)
-    finally:
-        if game.poll() is None:
-            game.kill()
-            game.wait()
-        for stream in (game.stdin, game.stdout):
-            try:
-                stream.close()
-            except OSError:  # the last answers may be stuck in a pipe nobody reads
-                pass
-
-
-def decline_all(again_answers):
-    """Declines every food, presses Return at every pause, and answers the replay
-    questions from the list (N once it runs out)."""
-    def answer(kind, number):
-        if kind == "again":
-            return again_answers[number] if number < len(again_answers) else b"N\r\n"
-        return b"N\r\n" if kind == "food" else b"\r\n"
-    return answer
+                game.answer(b"\r\n" if asked == "pause" else b"N\r\n")
+            _, status = game.finish()
+        return status, game.output
+    return run
 
 
 # ---------------------------------------------------------------- the tests
@@ -189,8 +143,7 @@ class ReplayAnswerTest(StreamTestCase):
     def test_replay_answers(self):
         for name, answer, lives in self.ANSWERS:
             with self.subTest(answer=name):
-                self.assert_both_decline(
-                    lambda command: converse(command, decline_all([answer])), lives)
+                self.assert_both_decline(decline_all_but_the_first_replay(answer), lives)
 
 
 def end_despite_endless_yes(test, game, meanwhile=lambda: None):
