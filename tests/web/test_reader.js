@@ -50,20 +50,26 @@ function countSpokenChanges() {
   });
 }
 
-// The texts of the accessibility tree's nodes inside a polite live region.
-async function politeTexts(tab) {
+// The live regions of the accessibility tree by how they speak, each kind with the
+// texts of the nodes inside them ({ polite: [...], assertive: [...] }), an empty
+// region's kind too; a region turned off says nothing.
+async function liveTexts(tab) {
   const session = await tab.page.createCDPSession();
   const { nodes } = await session.send('Accessibility.getFullAXTree');
   await session.detach();
   const byId = new Map(nodes.map((node) => [node.nodeId, node]));
-  const polite = (node) => (node.properties || []).some((p) => p.name === 'live' &&
-    p.value.value === 'polite');
-  const inPolite = (node) => {
-    for (let at = node; at; at = byId.get(at.parentId)) if (polite(at)) return true;
-    return false;
+  const ownLive = (node) => (node.properties || []).find((p) => p.name === 'live')?.value.value;
+  const liveOf = (node) => {
+    for (let at = node; at; at = byId.get(at.parentId)) if (ownLive(at)) return ownLive(at);
+    return 'off';
   };
-  return nodes.filter((node) => node.role?.value === 'StaticText' && inPolite(node))
-    .map((node) => node.name.value);
+  const found = {};
+  for (const node of nodes) {
+    if (ownLive(node) && ownLive(node) !== 'off') found[ownLive(node)] ||= [];
+    const live = node.role?.value === 'StaticText' ? liveOf(node) : 'off';
+    if (live !== 'off') found[live].push(node.name.value);
+  }
+  return found;
 }
 
 const nonBlank = (rows) => rows.filter((row) => row.trim());
@@ -123,8 +129,9 @@ describe('the reader mode', () => {
         assert.deepEqual(said, expected, 'answer ' + answer + ': the live region, the screen:\n' +
           screen.dump());
         assert.equal(changes, 1, 'answer ' + answer + ': changes of the live region');
-        assert.deepEqual(await politeTexts(tab), expected,
-          'answer ' + answer + ": the live region's accessibility nodes");
+        // Only the page's own region: xterm.js's would say the day again, assertively.
+        assert.deepEqual(await liveTexts(tab), { polite: expected },
+          'answer ' + answer + ": the live regions' accessibility nodes");
         // Keys edit the answer without a word from the region.
         await tab.type('abc', 'BSpace', 'Left', 'Escape');
         await tab.waitFor((s) => s.rows[s.cursor[1]] === '? ', 'the line cleared');
