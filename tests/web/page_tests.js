@@ -126,6 +126,38 @@ async function toTheSecondMorning(tab) {
   return tab.waitFor((s) => same(s.rows.slice(0, 5), SECOND_MORNING), 'the second morning');
 }
 
+async function reloaded(tab) {
+  await tab.page.reload();
+  await tab.waitForPrompt(texts.pause);
+}
+
+// Where the keys go: a control by its id, the terminal's input by its class.
+const focused = (tab) => tab.page.evaluate(() => document.activeElement.id ||
+  document.activeElement.className);
+
+async function backTab(tab) {
+  await tab.page.keyboard.down('Shift');
+  await tab.page.keyboard.press('Tab');
+  await tab.page.keyboard.up('Shift');
+}
+
+// The reader mode as the terminal has it and as its toggle says it.
+function readerMode(tab) {
+  return tab.page.evaluate(() => [window.roachlife.terminal.options.screenReaderMode,
+    document.getElementById('reader').getAttribute('aria-pressed'),
+    document.getElementById('reader').textContent]);
+}
+const READER_ON = [true, 'true', 'Screen reader mode: on'];
+const READER_OFF = [false, 'false', 'Screen reader mode: off'];
+
+function blockStorage() {
+  Object.defineProperty(window, 'localStorage', {
+    get() {
+      throw new DOMException('The access is denied for this document.', 'SecurityError');
+    },
+  });
+}
+
 function pageTests(name) {
   describe('the page in ' + name, () => {
     const suite = servedTo(name);
@@ -289,28 +321,58 @@ function pageTests(name) {
 
     test('by keys alone: Shift+Tab to the reader toggle, on, back with Tab, an answer',
       atPrompt(async (tab, first) => {
-        const focused = () => tab.page.evaluate(() => document.activeElement.id ||
-          document.activeElement.className);
         await tab.type('ab');
-        await tab.page.keyboard.down('Shift');
-        await tab.page.keyboard.press('Tab');
-        await tab.page.keyboard.up('Shift');
-        assert.equal(await focused(), 'reader', 'the focus after Shift+Tab');
+        await backTab(tab);
+        assert.equal(await focused(tab), 'reader', 'the focus after Shift+Tab');
         // The back-tab cost the game nothing: the line is as it was.
         await expectLine(tab, first, 'ab', 2);
         await tab.page.keyboard.press('Tab');
-        assert.match(await focused(), /xterm-helper-textarea/, 'the focus after Tab');
-        await tab.page.keyboard.down('Shift');
-        await tab.page.keyboard.press('Tab');
-        await tab.page.keyboard.up('Shift');
+        assert.match(await focused(tab), /xterm-helper-textarea/, 'the focus after Tab');
+        await backTab(tab);
         await tab.page.keyboard.press(' ');
         assert.equal(await tab.page.evaluate(() => window.roachlife.terminal.options.screenReaderMode),
           true, 'the screen-reader mode after Space on its toggle');
         // The toggle hands the keys back to the game.
-        assert.match(await focused(), /xterm-helper-textarea/, 'the focus after the toggle');
+        assert.match(await focused(tab), /xterm-helper-textarea/, 'the focus after the toggle');
         await tab.type('Escape', 'Y');
         await expectLine(tab, first, 'Y', 1);
       }));
+
+    test('by keys alone, the reader mode kept through a game, New game and reloads',
+      atPrompt(async (tab) => {
+        assert.deepEqual(await readerMode(tab), READER_OFF, 'the mode at the first visit');
+        await backTab(tab);
+        await tab.page.keyboard.press(' ');
+        await declineToTheReplayQuestion(tab);
+        await tab.type('N', 'Enter');
+        await tab.waitFor((s) => s.rows.includes(texts.farewell), 'the farewell');
+        // At the end the keys are on New game, and the game's last words are said.
+        assert.equal(await tab.poll(() => document.activeElement.id, (id) => id === 'again'),
+          'again', 'the focus at the end of the game');
+        const said = await tab.page.evaluate(() => Array.from(
+          document.getElementById('spoken').children, (line) => line.textContent));
+        assert.deepEqual(said, [texts.farewell], 'the live region at the end of the game');
+        await tab.page.keyboard.press('Enter');
+        await tab.waitFor((s) => same(s.rows.slice(0, FIRST_ROWS.length), FIRST_ROWS) &&
+          s.cursor[1] === FIRST_ROWS.length - 1, 'the first morning of a new game');
+        assert.deepEqual(await readerMode(tab), READER_ON, 'the mode in the new game');
+        assert.match(await focused(tab), /xterm-helper-textarea/, 'the focus in the new game');
+        await reloaded(tab);
+        assert.deepEqual(await readerMode(tab), READER_ON, 'the mode after a reload');
+        await backTab(tab);
+        await tab.page.keyboard.press(' ');
+        await reloaded(tab);
+        assert.deepEqual(await readerMode(tab), READER_OFF,
+          'the mode after it was turned off and a reload');
+      }));
+
+    test('with storage blocked the reader mode works for this game, quietly',
+      () => atFirstPrompt(suite.browser, index(), async (tab) => {
+        await tab.page.click('#reader');
+        assert.deepEqual(await readerMode(tab), READER_ON, 'the mode once turned on');
+        await reloaded(tab);
+        assert.deepEqual(await readerMode(tab), READER_OFF, 'the mode after a reload');
+      }, (tab) => tab.page.evaluateOnNewDocument(blockStorage)));
 
     test('the toggle turns the screen-reader mode on and off', atPrompt(async (tab, first) => {
       for (const on of [true, false]) {
@@ -370,5 +432,5 @@ function pageTests(name) {
   });
 }
 
-module.exports = { FIRST_ROWS, atFirstPrompt, declineToTheReplayQuestion, expectLine,
-  pageTests, same, servedTo, toTheSecondMorning };
+module.exports = { FIRST_ROWS, atFirstPrompt, expectLine, pageTests, reloaded, same, servedTo,
+  toTheSecondMorning };

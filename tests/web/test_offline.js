@@ -1,9 +1,10 @@
 'use strict';
-// The site offline and installed, in Chromium: after one visit the page loads and
-// plays with the network cut (DevTools protocol), a new build served takes over on the
-// next load with none of the old files, a server with a mix of two builds changes
-// nothing, the manifest makes the page installable, and `make web-serve` serves the
-// manifest with its type.
+// The site offline and installed, in Chromium and in Firefox: after one visit the page
+// loads and plays with the network cut (by the DevTools protocol in Chromium; in both
+// the server stops answering), a new build served takes over on the next load with
+// none of the old files, and a server with a mix of two builds changes nothing; in
+// Chromium two copies of the site on one origin keep apart and the manifest makes the
+// page installable; and `make web-serve` serves the manifest with its type.
 
 const assert = require('node:assert/strict');
 const { execFileSync, spawn } = require('node:child_process');
@@ -16,15 +17,16 @@ const { DEFAULT_TIMEOUT, REPO, SITE, Server, Tab, launch } = require('./browser.
 const { toTheSecondMorning } = require('./page_tests.js');
 const texts = require('./texts.js');
 
-let browser;
+const BROWSERS = ['chromium', 'firefox'];
+const browsers = {};
 let scratch;
 
 before(async () => {
-  browser = await launch('chromium');
+  for (const name of BROWSERS) browsers[name] = await launch(name);
   scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'roachlife-sites-'));
 });
 after(async () => {
-  await browser?.close();
+  for (const name of BROWSERS) await browsers[name]?.close();
   if (scratch) fs.rmSync(scratch, { recursive: true, force: true });
 });
 
@@ -65,10 +67,10 @@ function builds(tab) {
 
 // A visit to `directory` served, left to the worker with every file kept, then
 // body(tab, server).
-async function visiting(directory, body, context) {
+async function visiting(browser, directory, body, context) {
   const server = await new Server(directory).start();
   try {
-    const tab = await visit(server, context);
+    const tab = await visit(browser, server, context);
     try {
       await body(tab, server);
     } finally {
@@ -80,7 +82,7 @@ async function visiting(directory, body, context) {
 }
 
 // A visit that leaves the worker in charge with every file kept.
-async function visit(server, context) {
+async function visit(browser, server, context) {
   const tab = await Tab.open(browser, server.url + 'index.html', context);
   await tab.waitForPrompt(texts.pause);
   const ready = await tab.page.evaluate((ms) => Promise.race([
@@ -97,8 +99,12 @@ async function reload(tab) {
     'the page is under its service worker');
 }
 
-// The network cut for the page and for its worker, as DevTools' offline switch does.
-async function cutNetwork(tab) {
+// The network cut: the server answers nothing, and in Chromium the page and its worker
+// are cut off as DevTools' offline switch does, so that nothing would reach the server
+// anyway.
+async function cutNetwork(tab, server, browserName) {
+  server.offline = true;
+  if (browserName !== 'chromium') return;
   const offline = { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 };
   const page = await tab.page.createCDPSession();
   await page.send('Network.enable');
@@ -109,11 +115,11 @@ async function cutNetwork(tab) {
   await worker.send('Network.emulateNetworkConditions', offline);
 }
 
-describe('the site offline and installed', () => {
+for (const name of BROWSERS) describe('the site offline and installed, in ' + name, () => {
+  const browser = () => browsers[name];
   test('after one visit it loads and plays to the second morning offline', async () => {
-    await visiting(copyOfSite('offline'), async (tab, server) => {
-      await cutNetwork(tab);
-      server.offline = true; // nothing answers, should anything get past the cut
+    await visiting(browser(), copyOfSite(name + '-offline'), async (tab, server) => {
+      await cutNetwork(tab, server, name);
       const asked = server.requests.length;
       await reload(tab);
       await toTheSecondMorning(tab);
@@ -123,16 +129,16 @@ describe('the site offline and installed', () => {
   });
 
   test('a new build takes over on the next load, with none of the old files', async () => {
-    const first = copyOfSite('first');
-    const second = rebuilt(first, 'second');
+    const first = copyOfSite(name + '-first');
+    const second = rebuilt(first, name + '-second');
     assert.notEqual(cacheOf(second), cacheOf(first), "the rebuilt site's cache");
-    await visiting(first, async (tab, server) => {
+    await visiting(browser(), first, async (tab, server) => {
       await reload(tab);
       assert.deepEqual(await builds(tab), ['first', 'first', 'first', [cacheOf(first)]]);
       server.directory = second;
       await reload(tab);
       const [page, script, style] = await builds(tab);
-      assert.deepEqual([page, script, style], ['second', 'second', 'second'],
+      assert.deepEqual([page, script, style], Array(3).fill(name + '-second'),
         'the build of the page, its script and its style sheet');
       // The new worker deletes the old cache as it takes over.
       const kept = await tab.poll(() => caches.keys(), (names) => names.length === 1);
@@ -143,24 +149,26 @@ describe('the site offline and installed', () => {
   });
 
   test('a server halfway through an update leaves the kept build whole', async () => {
-    const first = copyOfSite('kept');
-    const second = rebuilt(first, 'halfway');
+    const first = copyOfSite(name + '-kept');
+    const second = rebuilt(first, name + '-halfway');
     // The new worker and page, the old script.
     fs.copyFileSync(path.join(first, 'page.js'), path.join(second, 'page.js'));
-    await visiting(first, async (tab, server) => {
+    await visiting(browser(), first, async (tab, server) => {
       server.directory = second;
       await reload(tab);
       assert.deepEqual(await builds(tab), ['first', 'first', 'first', [cacheOf(first)]]);
     });
   });
 
-  test('two copies of the site on one origin keep their own caches', async () => {
-    const both = path.join(scratch, 'both');
+  test('two copies of the site on one origin keep their own caches', {
+    skip: name !== 'chromium' && "the caches' names are the worker's own, alike in every browser",
+  }, async () => {
+    const both = path.join(scratch, name + '-both');
     fs.mkdirSync(both);
-    fs.renameSync(copyOfSite('one'), path.join(both, 'one'));
-    fs.renameSync(rebuilt(path.join(both, 'one'), 'two'), path.join(both, 'two'));
+    fs.renameSync(copyOfSite(name + '-one'), path.join(both, 'one'));
+    fs.renameSync(rebuilt(path.join(both, 'one'), name + '-two'), path.join(both, 'two'));
     const server = await new Server(both).start();
-    const tab = await Tab.open(browser);
+    const tab = await Tab.open(browser());
     try {
       const keep = async (copy) => {
         await tab.open(server.url + copy + '/index.html');
@@ -170,10 +178,12 @@ describe('the site offline and installed', () => {
       await keep('one');
       await keep('two');
       // A rebuild of the second copy takes over there, and leaves the first one's cache.
-      fs.renameSync(path.join(both, 'two'), path.join(scratch, 'two-before'));
-      fs.renameSync(rebuilt(path.join(scratch, 'two-before'), 'three'), path.join(both, 'two'));
+      const before = path.join(scratch, name + '-two-before');
+      fs.renameSync(path.join(both, 'two'), before);
+      fs.renameSync(rebuilt(before, name + '-three'), path.join(both, 'two'));
       await reload(tab);
-      assert.equal(await tab.page.evaluate(() => window.build), 'three', 'the second copy');
+      assert.equal(await tab.page.evaluate(() => window.build), name + '-three',
+        'the second copy');
       const kept = await tab.poll(() => caches.keys(), (names) => names.length === 2);
       assert.deepEqual(kept.sort(), [cacheOf(path.join(both, 'one'), '/one/'),
         cacheOf(path.join(both, 'two'), '/two/')].sort(), 'the caches');
@@ -183,15 +193,17 @@ describe('the site offline and installed', () => {
     }
   });
 
-  test('the manifest makes the page installable', async () => {
+  test('the manifest makes the page installable', {
+    skip: name !== 'chromium' && 'only the DevTools protocol asks whether a page installs',
+  }, async () => {
     // Not in a context of its own, where Chromium installs nothing (as in a private window).
-    await visiting(SITE, async (tab) => {
+    await visiting(browser(), SITE, async (tab) => {
       const session = await tab.page.createCDPSession();
       const manifest = await session.send('Page.getAppManifest');
       assert.deepEqual(manifest.errors, [], 'errors in the manifest');
       const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
       assert.deepEqual(installabilityErrors, [], 'why the page could not be installed');
-    }, browser.defaultBrowserContext());
+    }, browser().defaultBrowserContext());
   });
 });
 

@@ -103,11 +103,15 @@ describe('the page on a phone', () => {
 
   test('Keyboard brings up the keyboard, which types capitals', () => onPhone(async (tab) => {
     await tab.page.evaluate(() => document.activeElement.blur());
+    // With the keyboard down, the status line says how to bring it up.
+    const hint = 'Tap the terminal, or Keyboard, to type.';
+    assert.equal(await tab.statusLine((shown) => shown === hint), hint, 'the status line');
     await tap(tab, button('Keyboard'));
     const [focused, capitals] = await tab.page.evaluate(() => [
       document.activeElement.className, document.activeElement.getAttribute('autocapitalize')]);
     assert.match(focused, /xterm-helper-textarea/, 'the focus after a tap on Keyboard');
     assert.equal(capitals, 'characters', "the keyboard's input: autocapitalize");
+    assert.equal(await tab.statusLine((shown) => shown === ''), '', 'the status line');
   }));
 
   test("a phone keyboard's composed text reaches the game once, in order",

@@ -1,36 +1,21 @@
 'use strict';
-// The page for a screen-reader user, in Chromium: the reader mode kept across new games
-// and loads (and only for the game where storage is blocked), what the game says
-// reaching the accessibility tree through a polite live region once a day and a
-// question, and no WCAG 2.x A or AA violation that axe-core finds, with the mode off and
-// on, on a desktop and on a phone.
+// The page for a screen-reader user, in Chromium (where page_tests.js tries the reader
+// mode's keeping in every browser): what the game says reaching the accessibility tree
+// through a polite live region once a day and a question, and no WCAG 2.x A or AA
+// violation that axe-core finds, with the mode off and on, on a desktop and on a phone.
 
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const { describe, test } = require('node:test');
 
 const { fromTestPackages, phone } = require('./browser.js');
-const { FIRST_ROWS, atFirstPrompt, declineToTheReplayQuestion, same, servedTo } =
-  require('./page_tests.js');
+const { atFirstPrompt, reloaded, same, servedTo } = require('./page_tests.js');
 const texts = require('./texts.js');
 
 const suite = servedTo('chromium');
 
 function withTab(body, { prepare } = {}) {
   return atFirstPrompt(suite.browser, suite.server.url + 'index.html', body, prepare);
-}
-
-function readerMode(tab) {
-  return tab.page.evaluate(() => [window.roachlife.terminal.options.screenReaderMode,
-    document.getElementById('reader').getAttribute('aria-pressed'),
-    document.getElementById('reader').textContent]);
-}
-const ON = [true, 'true', 'Screen reader mode: on'];
-const OFF = [false, 'false', 'Screen reader mode: off'];
-
-async function reloaded(tab) {
-  await tab.page.reload();
-  await tab.waitForPrompt(texts.pause);
 }
 
 // The live region's lines, and how often it has changed since the page loaded.
@@ -50,57 +35,31 @@ function countSpokenChanges() {
   });
 }
 
-// The texts of the accessibility tree's nodes inside a polite live region.
-async function politeTexts(tab) {
+// The live regions of the accessibility tree by how they speak, each kind with the
+// texts of the nodes inside them ({ polite: [...], assertive: [...] }), an empty
+// region's kind too; a region turned off says nothing.
+async function liveTexts(tab) {
   const session = await tab.page.createCDPSession();
   const { nodes } = await session.send('Accessibility.getFullAXTree');
   await session.detach();
   const byId = new Map(nodes.map((node) => [node.nodeId, node]));
-  const polite = (node) => (node.properties || []).some((p) => p.name === 'live' &&
-    p.value.value === 'polite');
-  const inPolite = (node) => {
-    for (let at = node; at; at = byId.get(at.parentId)) if (polite(at)) return true;
-    return false;
+  const ownLive = (node) => (node.properties || []).find((p) => p.name === 'live')?.value.value;
+  const liveOf = (node) => {
+    for (let at = node; at; at = byId.get(at.parentId)) if (ownLive(at)) return ownLive(at);
+    return 'off';
   };
-  return nodes.filter((node) => node.role?.value === 'StaticText' && inPolite(node))
-    .map((node) => node.name.value);
+  const found = {};
+  for (const node of nodes) {
+    if (ownLive(node) && ownLive(node) !== 'off') found[ownLive(node)] ||= [];
+    const live = node.role?.value === 'StaticText' ? liveOf(node) : 'off';
+    if (live !== 'off') found[live].push(node.name.value);
+  }
+  return found;
 }
 
 const nonBlank = (rows) => rows.filter((row) => row.trim());
 
 describe('the reader mode', () => {
-  test('kept across New game and reloads, until turned off', () => withTab(async (tab) => {
-    assert.deepEqual(await readerMode(tab), OFF, 'the mode at the first visit');
-    await tab.page.click('#reader');
-    await declineToTheReplayQuestion(tab);
-    await tab.type('N', 'Enter');
-    await tab.waitFor((s) => s.rows.includes(texts.farewell), 'the farewell');
-    await tab.page.click('#again');
-    await tab.waitFor((s) => same(s.rows.slice(0, FIRST_ROWS.length), FIRST_ROWS) &&
-      s.cursor[1] === FIRST_ROWS.length - 1, 'the first morning of a new game');
-    assert.deepEqual(await readerMode(tab), ON, 'the mode in the new game');
-    await reloaded(tab);
-    assert.deepEqual(await readerMode(tab), ON, 'the mode after a reload');
-    await tab.page.click('#reader');
-    await reloaded(tab);
-    assert.deepEqual(await readerMode(tab), OFF, 'the mode after it was turned off and a reload');
-  }));
-
-  test('with storage blocked it works for this game, quietly', () => withTab(async (tab) => {
-    await tab.page.click('#reader');
-    assert.deepEqual(await readerMode(tab), ON, 'the mode once turned on');
-    await reloaded(tab);
-    assert.deepEqual(await readerMode(tab), OFF, 'the mode after a reload');
-  }, {
-    prepare: (tab) => tab.page.evaluateOnNewDocument(() => {
-      Object.defineProperty(window, 'localStorage', {
-        get() {
-          throw new DOMException('The access is denied for this document.', 'SecurityError');
-        },
-      });
-    }),
-  }));
-
   test('turned on, it says what the game waits on', () => withTab(async (tab) => {
     const screen = await tab.waitForPrompt(texts.pause);
     assert.deepEqual((await spoken(tab))[1], [], 'the live region with the mode off');
@@ -123,8 +82,9 @@ describe('the reader mode', () => {
         assert.deepEqual(said, expected, 'answer ' + answer + ': the live region, the screen:\n' +
           screen.dump());
         assert.equal(changes, 1, 'answer ' + answer + ': changes of the live region');
-        assert.deepEqual(await politeTexts(tab), expected,
-          'answer ' + answer + ": the live region's accessibility nodes");
+        // Only the page's own region: xterm.js's would say the day again, assertively.
+        assert.deepEqual(await liveTexts(tab), { polite: expected },
+          'answer ' + answer + ": the live regions' accessibility nodes");
         // Keys edit the answer without a word from the region.
         await tab.type('abc', 'BSpace', 'Left', 'Escape');
         await tab.waitFor((s) => s.rows[s.cursor[1]] === '? ', 'the line cleared');
