@@ -32,7 +32,8 @@ from pathlib import Path
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), os.pardir, os.pardir))
 sys.path.insert(0, os.path.join(REPO, "tests", "e2e"))
 sys.path.insert(0, os.path.join(REPO, "packaging"))
-from harness import PipeGame, assert_declining_lives  # noqa: E402
+from harness import PipeGame  # noqa: E402
+from transcript import assert_declining_lives  # noqa: E402
 from notices import linked_packages  # noqa: E402
 from texts import FAREWELL  # noqa: E402
 

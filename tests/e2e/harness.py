@@ -44,20 +44,15 @@ from typing import Callable, Optional, Sequence
 
 REPO = Path(__file__).resolve().parents[2]
 
-# The game's texts (texts.py), the reader of its stream output (transcript.py), the
-# conversation over pipes (pipegame.py) and the tmux driver (tmux.py) are shared with
-# the other Python tests, in tests/support.
+# The game's texts (texts.py), the conversation over pipes (pipegame.py), a process's
+# readings (processes.py) and the tmux driver (tmux.py) are shared with the other Python
+# tests, in tests/support, which the tests that import this module import from as well
+# (the reader of the game's stream output, transcript.py, among them).
 sys.path.insert(0, str(REPO / "tests" / "support"))
 from texts import ANSWER_PROMPT, QUESTIONS  # noqa: E402
 import pipegame  # noqa: E402
 import processes  # noqa: E402
 from tmux import DEFAULT_TIMEOUT, POLL_INTERVAL, Screen, TmuxPane  # noqa: E402
-import transcript  # noqa: E402
-
-# These moved to transcript.py; the tests import them from here as well.
-Morning, parse_morning, assert_declining_lives = (
-    transcript.Morning, transcript.parse_morning, transcript.assert_declining_lives)
-process_state, processor_use = processes.process_state, processes.processor_use
 
 
 _announced: Optional[str] = None  # the binary found without ROACHLIFE_BIN, once named
@@ -400,10 +395,10 @@ def idle_use(pid: int, readings: int = IDLE_READINGS) -> tuple[int, int]:
     """The ticks and wake-ups (see processor_use) of a process that should be asleep,
     over `readings` readings POLL_INTERVAL apart; the wait ends at the first reading
     that shows any use."""
-    start = processor_use(pid)
+    start = processes.processor_use(pid)
     for _ in range(readings):
         time.sleep(POLL_INTERVAL)
-        now = processor_use(pid)
+        now = processes.processor_use(pid)
         if now != start:
             break
     return now[0] - start[0], now[1] - start[1]

@@ -11,10 +11,10 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import DEFAULT_TIMEOUT, REPO, PipeGame, game_binary, parse_morning  # noqa: E402
+from harness import DEFAULT_TIMEOUT, REPO, PipeGame, game_binary  # noqa: E402
 from texts import (CRAWL_ON, DIED_OF_HUNGER, FAREWELL, GOOD_MORNING,  # noqa: E402
                    QUESTIONS, REPLAY_QUESTION, rating, report_lines, roaches_line)
-from transcript import parse  # noqa: E402
+from transcript import parse, parse_morning  # noqa: E402
 
 EXAMPLE = REPO / "examples" / "drive.py"
 README = REPO / "README.md"

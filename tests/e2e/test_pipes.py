@@ -8,7 +8,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import PipeGame, assert_declining_lives, run_piped  # noqa: E402
+from harness import PipeGame, run_piped  # noqa: E402
+from transcript import assert_declining_lives  # noqa: E402
 from texts import (  # noqa: E402
     ATE_PREFIXES, CRAWL_ON, FAREWELL, FIRST_DAY, GOOD_MORNING, declining_life_ending, line,
 )

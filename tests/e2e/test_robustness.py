@@ -19,11 +19,9 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import (  # noqa: E402
-    DEFAULT_TIMEOUT, PipeGame, assert_declining_lives, game_binary, run_piped,
-)
+from harness import DEFAULT_TIMEOUT, PipeGame, game_binary, run_piped  # noqa: E402
 from texts import FIRST_DAY  # noqa: E402
-from transcript import parse  # noqa: E402
+from transcript import assert_declining_lives, parse  # noqa: E402
 from streams import (  # noqa: E402
     F_GETPIPE_SZ, assert_broken_outputs_end_the_game, endless_yes, queued_bytes, wait_with_usage,
 )

@@ -18,9 +18,10 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import (  # noqa: E402
-    CLEAR, TerminalGame, TmuxTerminal, expect_line, game_binary, game_pid, is_raw, process_state,
+    CLEAR, TerminalGame, TmuxTerminal, expect_line, game_binary, game_pid, is_raw,
     resize_and_wait_for_paints, shell_terminal, tty_mode,
 )
+from processes import process_state  # noqa: E402
 from texts import ATE_PREFIXES  # noqa: E402
 
 

@@ -8,7 +8,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import TerminalGame, TmuxTerminal, parse_morning  # noqa: E402
+from harness import TerminalGame, TmuxTerminal  # noqa: E402
+from transcript import parse_morning  # noqa: E402
 from texts import ATE_PREFIXES, CRAWL_ON, FAREWELL, FOOD_QUESTION  # noqa: E402
 
 

@@ -8,9 +8,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import (  # noqa: E402
-    ALTERNATE_SCREEN_RE, SGR_RE, TerminalGame, TmuxTerminal, parse_morning,
-)
+from harness import ALTERNATE_SCREEN_RE, SGR_RE, TerminalGame, TmuxTerminal  # noqa: E402
+from transcript import parse_morning  # noqa: E402
 from texts import (  # noqa: E402
     CRAWL_ON, FAREWELL, FIRST_DAY, FOOD_QUESTION, PAUSE, PLACES_MOVED_TO, REPLAY_QUESTION,
 )

@@ -22,9 +22,11 @@ from pathlib import Path
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import (  # noqa: E402
-    TerminalGame, TmuxTerminal, expect_line, game_binary, game_pid, idle_use, parse_morning,
-    process_state, resize_and_wait_for_paints,
+    TerminalGame, TmuxTerminal, expect_line, game_binary, game_pid, idle_use,
+    resize_and_wait_for_paints,
 )
+from processes import process_state  # noqa: E402
+from transcript import parse_morning  # noqa: E402
 from texts import FIRST_DAY  # noqa: E402
 
 FIRST_DAY_ROWS = tuple(FIRST_DAY.decode().split("\r\n")[:-1]) + ("?",)

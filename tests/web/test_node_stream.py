@@ -18,9 +18,9 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "e2e"))
 
-from harness import (  # noqa: E402
-    POLL_INTERVAL, REPO, assert_declining_lives, game_binary, processor_use,
-)
+from harness import POLL_INTERVAL, REPO, game_binary  # noqa: E402
+from processes import processor_use  # noqa: E402
+from transcript import assert_declining_lives  # noqa: E402
 from texts import FIRST_DAY  # noqa: E402
 from streams import F_GETPIPE_SZ, assert_broken_outputs_end_the_game, queued_bytes  # noqa: E402
 
