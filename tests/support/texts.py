@@ -135,26 +135,3 @@ MORNING_RE = re.compile(
     r"\n"
     r"YOU ARE NOW (?P<place>[A-Z ]+)\n"
 )
-
-# Every line the game can write on a stream: the fixed ones as they are, then those
-# whose names and numbers vary.
-_FIXED_LINES = (
-    GOOD_MORNING, "", NOTHING_HERE, OTHER_ROACH_FIRST, FOOD_QUESTION, *EXTERMINATOR_LINES,
-    *ESCAPE_LINES, CRAWL_ON, DIED_OF_HUNGER, PAUSE, LIFE_OVER, SPECIES_LIVES_ON,
-    REPLAY_QUESTION, FAREWELL,
-)
-_NUMBER = r" (?:0|[1-9]\d*)"
-_NAME = r"[A-Z][A-Z ]*[A-Z]"
-_RATINGS = "|".join(re.escape(rating(trips)) for trips in (30, 20, 10, 0))
-LINE_RES = [re.compile(re.escape(text)) for text in _FIXED_LINES] + [
-    re.compile(pattern) for pattern in (
-        r"THERE ARE NOW%s ROACHES IN THE KITCHEN\." % _NUMBER,
-        r"YOUR HUNGER LEVEL IS%s" % _NUMBER,
-        r"YOU HAVE MADE%s TRIPS FOR FOOD" % _NUMBER,
-        r"YOU ARE NOW %s" % _NAME,
-        r"YOU SEE SOME %s" % _NAME,
-        r"(?:%s)%s" % ("|".join(map(re.escape, ATE_PREFIXES)), _NAME),
-        r"BUT SUDDENLY, A GIANT %s APPEARS!!" % _NAME,
-        r"YOU LASTED%s TRIPS" % _NUMBER,
-        r"YOU ARE A (?:%s) ROACH\." % _RATINGS,
-    )]

@@ -16,7 +16,7 @@ print(json.dumps({
     "goodMorning": texts.GOOD_MORNING, "crawlOn": texts.CRAWL_ON,
     # The first line after a yes to the food: a meal, or an enemy's coming.
     "yesOutcomes": ["^(?:%s)" % "|".join(map(re.escape, texts.ATE_PREFIXES))]
-        + [r.pattern for r in texts.LINE_RES if "SUDDENLY" in r.pattern],
+        + ["|".join(re.escape(texts.enemy_line(enemy)) for enemy in texts.ENEMIES)],
 }))
 `;
 
