@@ -70,4 +70,12 @@ farewell=$("$scratch/prefix/bin/roachlife" </dev/null | tail -n 1)
 [ "$farewell" = $'BYE-BYE ROACH!\r' ] || fail "the installed game ended with: $farewell"
 echo "ok: bin/roachlife plays, share/man/man6/roachlife.6.gz and share/doc/roachlife/LICENSE"
 
+step "make help and make install in a fresh clone"
+git clone -q . "$scratch/clone"
+make -s -C "$scratch/clone" help | grep -q '^  make install ' || fail "make help does not list make install"
+make -s -C "$scratch/clone" install PREFIX="$scratch/make-prefix" DESTDIR="$scratch/staged" >/dev/null
+installed=$(cd "$scratch/staged$scratch/make-prefix" && find . -type f | sort | tr '\n' ' ')
+[ "$installed" = "$expected" ] || fail "make install put $installed, expected $expected"
+echo "ok: make help lists the targets; make install puts what cmake --install puts"
+
 step "package.sh: all checks passed"
