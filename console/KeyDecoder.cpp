@@ -50,17 +50,6 @@ void KeyDecoder::feed(unsigned char byte) {
                 state_ = State::ground;  // Alt with a key: another key combination
             }
             return;
-        case State::escapeAlone:
-            if (byte == '[' || byte == 'O') {
-                // A sequence whose bytes came in two reads.
-                startSequence(byte == '[' ? State::csi : State::ss3, false);
-                return;
-            }
-            // Esc, and then another key typed after it.
-            state_ = State::ground;
-            emit(keyEscape);
-            decodePlain(byte);
-            return;
         case State::altEscape:
             if (byte == '[' || byte == 'O') {
                 startSequence(byte == '[' ? State::csi : State::ss3, true);  // Alt+Up and the like
@@ -69,35 +58,40 @@ void KeyDecoder::feed(unsigned char byte) {
                 decodePlain(byte);
             }
             return;
-        case State::csi:
-        case State::ss3:
-            // SS3 takes parameters (modifiers) only, never intermediates.
-            if (isParameter(byte) || (state_ == State::csi && isIntermediate(byte))) {
-                takeParameter(byte);
-                return;
-            }
-            if (isFinal(byte)) {
-                const State sequence = state_;
-                state_ = State::ground;
-                if (sequence == State::csi) {
-                    finishCsi(byte);
-                } else {
-                    finishSs3(byte);
-                }
-                return;
-            }
+        case State::linuxKey:
             state_ = State::ground;
-            decodePlain(byte);  // a broken sequence: drop it, keep the byte
+            if (!isFinal(byte)) decodePlain(byte);
             return;
+        case State::csi:
+        case State::ss3: feedSequence(byte); return;
     }
 }
 
-void KeyDecoder::endRead() {
-    if (state_ == State::escape) state_ = State::escapeAlone;
+void KeyDecoder::feedSequence(unsigned char byte) {
+    const bool csi = state_ == State::csi;
+    if (csi && byte == '[' && parameters_.empty()) {
+        state_ = State::linuxKey;  // ESC [ [ A is F1 on the Linux console
+        return;
+    }
+    // SS3 takes parameters (modifiers) only, never intermediates. rxvt ends the Shift
+    // forms of its keys with '$' (ESC [ 3 $, Shift+Delete), elsewhere an intermediate.
+    if (isParameter(byte) || (csi && isIntermediate(byte) && byte != '$')) {
+        takeParameter(byte);
+        return;
+    }
+    state_ = State::ground;
+    if (csi && byte == '$') return;
+    if (!isFinal(byte)) {
+        decodePlain(byte);  // a broken sequence: drop it, keep the byte
+    } else if (csi) {
+        finishCsi(byte);
+    } else {
+        finishSs3(byte);
+    }
 }
 
 void KeyDecoder::timeOut() {
-    if (state_ == State::escape || state_ == State::escapeAlone) emit(keyEscape);
+    if (state_ == State::escape) emit(keyEscape);
     state_ = State::ground;  // an unfinished sequence is dropped
 }
 
@@ -140,6 +134,8 @@ void KeyDecoder::finishCsi(unsigned char finalByte) {
     std::optional<Key> key;
     if (finalByte == '~') {
         key = tildeKey(parameters_);
+    } else if (finalByte == 'P' && parameters_.empty()) {
+        key = keyDelete;  // st with keypad-transmit off
     } else if (parameters_.empty() || parameters_ == "1") {
         key = cursorKey(finalByte);
     }

@@ -12,18 +12,17 @@ namespace roachlife {
 // SS3 "ESC O", with or without parameters) for the arrows, Home, End and Delete become
 // logical keys; any other sequence is consumed whole and ignored, never inserted.
 //
-// A terminal sends a key's bytes in one write, so where a read ends tells keys apart:
-// the caller feeds the bytes of each read and then calls endRead(). An Esc followed by
-// more bytes of the same read is Alt with a key (Alt+B as ESC b, Alt+Up as ESC ESC [ A),
-// ignored whole. An Esc that ends a read is the Esc key, unless a sequence follows it:
-// the caller waits a little while pending() holds and calls timeOut() if nothing comes.
+// Time, not where a read ends, tells the Esc key from Alt with a key: some terminals
+// send Alt+B's ESC b in two writes. While pending() holds the caller waits a little for
+// more bytes and calls timeOut() if nothing comes. An Esc followed by a byte within that
+// wait, in the same read or the next, is Alt with a key (Alt+B as ESC b, Alt+Up as
+// ESC ESC [ A), ignored whole; an Esc with nothing after it is the Esc key.
 class KeyDecoder {
 public:
     // eraseByte: the terminal's erase character (VERASE), which means Backspace.
     explicit KeyDecoder(int eraseByte = 127) : eraseByte_(eraseByte) {}
 
     void feed(unsigned char byte);
-    void endRead();
     void timeOut();
     bool pending() const { return state_ != State::ground; }
     // The next decoded key, oldest first.
@@ -32,14 +31,15 @@ public:
 private:
     enum class State {
         ground,
-        escape,       // ESC, more bytes of the same read to come
-        escapeAlone,  // ESC as the last byte of a read
-        altEscape,    // ESC ESC in one read
+        escape,     // ESC: the Esc key if nothing follows
+        altEscape,  // ESC ESC
         csi,
+        linuxKey,  // ESC [ [, a function key of the Linux console, waits for one more byte
         ss3,
     };
 
     void decodePlain(unsigned char byte);
+    void feedSequence(unsigned char byte);
     void startSequence(State state, bool ignored);
     void takeParameter(unsigned char byte);
     void finishCsi(unsigned char finalByte);

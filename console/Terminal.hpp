@@ -76,8 +76,8 @@ public:
     // Console input: the next key or event, blocking without using the processor.
     // Every key combination the editor does not know, Alt with a key among them, comes
     // as nothing or as a key the editor ignores, never as Esc and then the key. A
-    // terminal that sends keys as bytes goes through KeyDecoder, which is told where
-    // each read ends (endRead): Alt+B arrives as ESC b in one write, the Esc key alone.
+    // terminal that sends keys as bytes goes through KeyDecoder and waits a little while
+    // it is pending(): Alt+B is ESC b, in one read or two, the Esc key ESC alone.
     // keyResized comes after every change of the window's size (a burst may be one),
     // keyResumed after every continue of the program, stopped before or not.
     virtual Key readKey() = 0;

@@ -1,9 +1,9 @@
 // The key decoder over arbitrary terminal bytes, with pauses (timeOut) between them.
 //
 // Input: one byte choosing the terminal's erase character, then the bytes the terminal
-// sends. 0xFF is an escape of this harness: 0xFF 0xFF feeds the byte 0xFF, 0xFF 0xFE
-// ends a read there, 0xFF and any other byte ends a read and is a pause long enough for
-// timeOut() before that byte is fed; 0xFF at the very end is a pause too.
+// sends. 0xFF is an escape of this harness: 0xFF 0xFF feeds the byte 0xFF, 0xFF and any
+// other byte is a pause long enough for timeOut() before that byte is fed; 0xFF at the
+// very end is a pause too. Where reads end means nothing to the decoder.
 
 #include <array>
 #include <cstddef>
@@ -21,7 +21,6 @@ using roachlife::KeyDecoder;
 constexpr std::array<int, 4> eraseBytes = {-1, 127, 8, 21};
 
 constexpr std::uint8_t harnessEscape = 0xFF;
-constexpr std::uint8_t harnessReadEnd = 0xFE;
 
 bool isByteKey(Key key) { return key >= 0 && key <= 255; }
 // Only these come out of the decoder; the rest are news from the terminal layer.
@@ -60,13 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (byte == harnessEscape) {
             if (i + 1 < size && data[i + 1] == harnessEscape) {
                 ++i;
-            } else if (i + 1 < size && data[i + 1] == harnessReadEnd) {
-                ++i;
-                decoder.endRead();
-                drain(decoder, eraseByte, tally);
-                continue;
             } else {
-                decoder.endRead();
                 decoder.timeOut();
                 FUZZ_CHECK(!decoder.pending());
                 drain(decoder, eraseByte, tally);
@@ -83,7 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Keys are taken at uneven times, as a reader would.
         if (byte % 3 == 0) drain(decoder, eraseByte, tally);
     }
-    decoder.endRead();
     decoder.timeOut();
     FUZZ_CHECK(!decoder.pending());
     drain(decoder, eraseByte, tally);

@@ -156,7 +156,7 @@ extern "C" void restoreAtExit() { restoreForGood(); }
 // ================================ Plumbing ================================
 
 constexpr int defaultWidth = 80;
-constexpr int escapeWaitMs = 50;  // how long a lone Esc waits for the rest of a sequence
+constexpr int escapeWaitMs = 50;  // how long a lone Esc waits for a key or a sequence after it
 constexpr long beepNanoseconds = 250'000'000;
 
 int eraseByteOf(const termios& mode) {
@@ -421,7 +421,6 @@ private:
         }
         if (got <= 0) return keyEndOfInput;  // hung up
         for (ssize_t i = 0; i < got; ++i) decoder_.feed(bytes[static_cast<std::size_t>(i)]);
-        decoder_.endRead();  // where a read ends tells the Esc key from Alt with a key
         return std::nullopt;
     }
 

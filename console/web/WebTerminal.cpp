@@ -62,9 +62,8 @@ public:
             if (got == waitResized) return keyResized;
             if (got == waitEnded) return keyEndOfInput;
             for (int i = 0; i < got; ++i) decoder_.feed(bytes[static_cast<std::size_t>(i)]);
-            decoder_.endRead();
-            // The page hands over whole keys, so no later chunk finishes a sequence: an
-            // Esc that ends a chunk is the Esc key.
+            // The page hands over whole keys (xterm.js gives Alt+B as one ESC b), so no
+            // later chunk finishes a sequence: an Esc that ends a chunk is the Esc key.
             if (decoder_.pending()) decoder_.timeOut();
         }
     }

@@ -150,9 +150,8 @@ class TmuxTerminal(TmuxPane):
         """Types a mix: items in KEY_NAMES are pressed as keys, others typed as text.
 
         After Escape it waits, as a person would, until the game has cleared the line:
-        the game tells the Esc key from Alt with a key (Esc and the key in one read) by
-        where its read ends, and on a busy machine the next key could otherwise reach it
-        in the same read as the Esc."""
+        a key that reaches the game within its wait after an Esc (50 ms) makes Alt with
+        that key. So press Escape only on a line that shows something."""
         for item in items:
             if not item:
                 continue

@@ -81,7 +81,10 @@ class EditingKeysTest(EditorTestCase):
     def test_keys(self):
         for name, keys, line, position in self.CASES:
             with self.subTest(name):
-                self.term.send_keys("Escape")
+                # A key right after an Esc would make Alt with it: an Esc is pressed only
+                # where the line shows when the game has taken it.
+                if self.term.screen().cursor_row().rstrip() != "?":
+                    self.term.type("Escape")
                 self.expect_line("", 0)
                 self.term.type(*keys)
                 self.expect_line(line, position)
