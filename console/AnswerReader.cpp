@@ -42,7 +42,7 @@ std::string AnswerReader::askAnswer() {
 }
 
 std::string AnswerReader::editLine() {
-    LineEditor editor(console_.editorScreen(), prompt);
+    LineEditor editor(console_, prompt);
     for (;;) {
         // Sent before anything else: only a write can tell that the reader has gone,
         // and then no key is waited for. Every answer is then empty, however much of

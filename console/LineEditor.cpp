@@ -10,18 +10,18 @@ constexpr int lastByte = 255;
 
 }  // namespace
 
-LineEditor::LineEditor(EditorScreen& screen, std::string_view prompt)
-    : screen_(screen), startOffset_(static_cast<long>(prompt.size())) {}
+LineEditor::LineEditor(Console& console, std::string_view prompt)
+    : console_(console), startOffset_(static_cast<long>(prompt.size())) {}
 
 bool LineEditor::handle(Key key) {
     // Read once for each key, so that all its moves agree.
-    width_ = screen_.width();
+    width_ = console_.width();
     const std::size_t length = line_.size();
     const auto width = static_cast<std::size_t>(width_);
     switch (key) {
         case keyEnter:
             moveTo(length);
-            screen_.keep(line_);
+            console_.keep(line_);
             return true;
         case keyBackspace:
             if (position_ > 0) erase(position_ - 1);
@@ -30,7 +30,7 @@ bool LineEditor::handle(Key key) {
             if (position_ < length) {
                 erase(position_);
             } else {
-                screen_.beep();
+                console_.beep();
             }
             break;
         case keyLeft:
@@ -83,7 +83,7 @@ void LineEditor::moveTo(std::size_t index) {
     if (index == cursor_) return;
     const Cell from = cellOf(cursor_);
     const Cell to = cellOf(index);
-    screen_.moveCursor(static_cast<int>(to.row - from.row), to.column);
+    console_.moveCursor(static_cast<int>(to.row - from.row), to.column);
     cursor_ = index;
 }
 
@@ -91,9 +91,9 @@ void LineEditor::moveTo(std::size_t index) {
 // back at position_.
 void LineEditor::showFrom(std::size_t index) {
     moveTo(index);
-    screen_.write(std::string_view(line_).substr(index));
+    console_.write(std::string_view(line_).substr(index));
     cursor_ = line_.size();
-    if (shown_ > line_.size()) screen_.eraseBelow();
+    if (shown_ > line_.size()) console_.eraseBelow();
     shown_ = line_.size();
     moveTo(position_);
 }
@@ -108,7 +108,7 @@ void LineEditor::follow(std::size_t newPosition) {
 // of that is read back: the screen is painted again from the console's own state, the
 // prompt last, and the line drawn after it at the width the window has now.
 void LineEditor::repaint() {
-    screen_.repaint();
+    console_.repaint();
     cursor_ = 0;
     shown_ = 0;
     showFrom(0);

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/EditorScreen.hpp"
+#include "console/Console.hpp"
 #include "console/Key.hpp"
 
 namespace roachlife {
@@ -18,7 +18,7 @@ class LineEditor {
 public:
     // The prompt is already on the screen at the start of a row, the cursor right after
     // it; its length says where the line starts, whatever the width.
-    LineEditor(EditorScreen& screen, std::string_view prompt);
+    LineEditor(Console& console, std::string_view prompt);
 
     // Acts on one key; true when the line is finished.
     bool handle(Key key);
@@ -40,7 +40,7 @@ private:
     void follow(std::size_t newPosition);
     void repaint();
 
-    EditorScreen& screen_;
+    Console& console_;
     std::string line_;
     std::size_t position_ = 0;
     int width_ = 1;  // the screen's, as the key being handled found it

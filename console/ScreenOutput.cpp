@@ -41,7 +41,7 @@ void ScreenOutput::show(std::string_view text) {
         const std::string_view piece = text.substr(0, pieceEnd);
         if (!piece.empty()) {
             writeCells(piece);
-            const auto columns = static_cast<std::size_t>(width());
+            const auto columns = static_cast<std::size_t>(terminal_.screenWidth());
             column_ =
                 static_cast<int>((static_cast<std::size_t>(column_) + piece.size()) % columns);
             lineBegun_ = true;

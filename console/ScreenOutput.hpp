@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/EditorScreen.hpp"
+#include "console/Terminal.hpp"
 
 namespace roachlife {
 
@@ -12,9 +12,9 @@ namespace roachlife {
 // what was printed since the last clear, so that the window can be painted again from
 // its own state when it changes. Every byte takes one cell: bytes from 127 up, which a
 // terminal that reads UTF-8 would draw in more or fewer cells, show as '?'.
-class ScreenOutput final : public EditorScreen {
+class ScreenOutput {
 public:
-    using EditorScreen::EditorScreen;
+    explicit ScreenOutput(Terminal& terminal) : terminal_(terminal) {}
 
     void clearScreen() {
         printed_.clear();
@@ -22,11 +22,11 @@ public:
     }
     void printText(std::string_view text, bool endsLine);
 
-    void write(std::string_view text) override { show(text); }
-    void moveCursor(int rows, int column) override;
-    void eraseBelow() override { terminal_.eraseBelow(); }
-    void repaint() override;
-    void keep(std::string_view line) override { printed_.append(line); }
+    void write(std::string_view text) { show(text); }
+    void moveCursor(int rows, int column);
+    void eraseBelow() { terminal_.eraseBelow(); }
+    void repaint();
+    void keep(std::string_view line) { printed_.append(line); }
 
 private:
     // Shows a text that may hold line ends.
@@ -34,6 +34,7 @@ private:
     // Writes a text without line ends, one cell a byte.
     void writeCells(std::string_view text);
 
+    Terminal& terminal_;
     int column_ = 0;  // the cursor's, from 0
     // Something was shown since the cursor's line began: at column 0 the cursor then
     // stands on the row after one that the line filled.

@@ -2,28 +2,26 @@
 
 #include <string_view>
 
-#include "console/EditorScreen.hpp"
+#include "console/Terminal.hpp"
 
 namespace roachlife {
 
-// Standard output a file or a pipe: every text and line end goes to the terminal's
-// queue as it is, and what needs a screen does nothing. A typed line cannot be edited
-// in place there; it is written once, as typed, when it is finished.
-class StreamOutput final : public EditorScreen {
+// Standard output a file or a pipe: what needs a screen does nothing, and the console
+// writes its texts to the terminal's queue itself. A typed line cannot be edited in
+// place there; it is written once, as typed, when it is finished.
+class StreamOutput {
 public:
-    using EditorScreen::EditorScreen;
+    explicit StreamOutput(Terminal& terminal) : terminal_(terminal) {}
 
     void clearScreen() {}
-    void printText(std::string_view text, bool endsLine) {
-        terminal_.write(text);
-        if (endsLine) terminal_.write(lineEnd);
-    }
+    void write(std::string_view) {}
+    void moveCursor(int, int) {}
+    void eraseBelow() {}
+    void repaint() {}
+    void keep(std::string_view line) { terminal_.write(line); }
 
-    void write(std::string_view) override {}
-    void moveCursor(int, int) override {}
-    void eraseBelow() override {}
-    void repaint() override {}
-    void keep(std::string_view line) override { terminal_.write(line); }
+private:
+    Terminal& terminal_;
 };
 
 }  // namespace roachlife

@@ -10,6 +10,9 @@
 
 namespace roachlife {
 
+// Ends every line the console writes, on a screen and on a stream alike.
+inline constexpr std::string_view lineEnd = "\r\n";
+
 // What the console services need from the system, with the same operations on every
 // platform and the platform's state behind them. There is one per process
 // (systemTerminal()); tests put a fake in its place.

@@ -20,7 +20,6 @@
 
 #include "Check.hpp"
 #include "console/LineEditor.hpp"
-#include "console/ScreenOutput.hpp"
 #include "tests/support/CellTerminal.hpp"
 
 namespace {
@@ -112,7 +111,7 @@ Step nextStep(const std::uint8_t* data, std::size_t size, std::size_t& i) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1 || size > maxInput) return 0;
     fakes::CellTerminal terminal(widthFrom(data[0]));
-    roachlife::ScreenOutput screen(terminal);
+    roachlife::Console screen(terminal);
     const std::vector<std::string> printed(dayLines.begin(), dayLines.end());
     for (const std::string& line : printed) screen.printText(line, true);
     screen.printText(prompt, false);

@@ -172,8 +172,8 @@ TEST(Console, AfterAMoveATextThatFillsTheRowFinishesIt) {
     CellTerminal terminal(10);
     Console console(terminal);
     console.printText("0123456789XY", true);
-    console.editorScreen().moveCursor(-1, 3);
-    console.editorScreen().write("3456789");
+    console.moveCursor(-1, 3);
+    console.write("3456789");
     console.flush();
     EXPECT_EQ(terminal.rows(), (std::vector<std::string>{"0123456789", "XY 3456789"}));
     EXPECT_EQ(terminal.row, 2);
@@ -207,7 +207,7 @@ TEST(Console, ARepaintShowsWhatAFirstPaintAtTheNewWidthShows) {
             if (terminal == &repainted) {
                 terminal->resize(width);
                 terminal->scramble();
-                console.editorScreen().repaint();
+                console.repaint();
             }
             console.flush();
             EXPECT_EQ(terminal->rows(), expected.rows);
@@ -230,7 +230,7 @@ TEST(Console, AfterAClearOrARepaintALineEndFirstIsAnEmptyRow) {
         SCOPED_TRACE(repainted ? "repainted" : "first paint");
         if (repainted) {
             terminal.scramble();
-            console.editorScreen().repaint();
+            console.repaint();
         }
         console.flush();
         EXPECT_EQ(terminal.rows(), (std::vector<std::string>{"", "ABCD"}));
@@ -244,19 +244,18 @@ TEST(Console, AfterAClearOrARepaintALineEndFirstIsAnEmptyRow) {
 TEST(Console, ARepaintShowsTheFinishedLineNotTheDrawing) {
     CellTerminal terminal(10);
     Console console(terminal);
-    EditorScreen& screen = console.editorScreen();
     console.printText("YOU SEE", false);
     console.printNumber(12, true);
     console.printText("? ", false);
-    screen.write("TYPED");
-    screen.moveCursor(0, 3);
-    screen.eraseBelow();
-    screen.write("Y");
-    screen.keep("Y");
+    console.write("TYPED");
+    console.moveCursor(0, 3);
+    console.eraseBelow();
+    console.write("Y");
+    console.keep("Y");
     console.endLine();
     console.printText("? ", false);
     terminal.resize(5);
-    screen.repaint();
+    console.repaint();
     console.printText("ABC", false);  // the cursor stands after the prompt
     console.flush();
     EXPECT_EQ(terminal.rows(), (std::vector<std::string>{"YOU S", "EE 12", "? Y", "? ABC"}));

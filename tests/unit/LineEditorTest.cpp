@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "console/LineEditor.hpp"
-#include "console/ScreenOutput.hpp"
 #include "tests/support/CellTerminal.hpp"
 
 namespace roachlife {
@@ -55,7 +54,7 @@ struct Session {
     }
 
     CellTerminal terminal;
-    ScreenOutput screen{terminal};
+    Console screen{terminal};
     std::vector<std::string> day;
     std::optional<LineEditor> editor;
 };
@@ -204,7 +203,7 @@ TEST(LineEditor, AContinuePaintsTheScreenAgain) {
 // paint and after a repaint.
 TEST(LineEditor, AFinishedLineIsPaintedAgainAfterItsPrompt) {
     CellTerminal terminal(4);
-    ScreenOutput screen(terminal);
+    Console screen(terminal);
     screen.printText(prompt, false);
     LineEditor first(screen, prompt);
     for (const Key key : {Key{'Y'}, Key{0xe9}, Key{keyLeft}, Key{keyEnter}}) first.handle(key);
