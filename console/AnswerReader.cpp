@@ -1,7 +1,5 @@
 #include "console/AnswerReader.hpp"
 
-#include <utility>
-
 #include "console/LineEditor.hpp"
 
 namespace roachlife {
@@ -11,22 +9,6 @@ namespace {
 constexpr std::string_view prompt = "? ";
 
 }  // namespace
-
-bool StreamSource::refill() {
-    while (!ended_) {
-        // Whoever drives the game must see its question before it has to answer.
-        terminal_.flush();
-        const std::size_t got = terminal_.readInput(buffer_.data(), buffer_.size());
-        ended_ = got == 0;
-        const char* begin = buffer_.data();
-        const char* end = begin + got;
-        if (got > 0 && std::exchange(skipped_, endOfInput) == static_cast<unsigned char>(*begin))
-            ++begin;
-        setWindow(begin, end);
-        if (begin != end) return true;
-    }
-    return false;
-}
 
 std::string AnswerReader::askAnswer() {
     // With its output gone for good nobody can follow the game; every answer is then

@@ -1,6 +1,7 @@
 #include "console/FieldReader.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace roachlife {
 
@@ -44,6 +45,22 @@ bool AnswerLine::refill() {
     windowSet_ = true;
     setWindow(bytes_.data(), bytes_.data() + bytes_.size());
     return !bytes_.empty();
+}
+
+bool StreamSource::refill() {
+    while (!ended_) {
+        // Whoever drives the game must see its question before it has to answer.
+        terminal_.flush();
+        const std::size_t got = terminal_.readInput(buffer_.get(), bufferSize);
+        ended_ = got == 0;
+        const char* begin = buffer_.get();
+        const char* end = begin + got;
+        if (got > 0 && std::exchange(skipped_, endOfInput) == static_cast<unsigned char>(*begin))
+            ++begin;
+        setWindow(begin, end);
+        if (begin != end) return true;
+    }
+    return false;
 }
 
 std::string readField(ByteSource& source) {

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "console/Terminal.hpp"
 
 namespace roachlife {
 
@@ -61,6 +64,41 @@ protected:
 private:
     std::string bytes_;
     bool windowSet_ = false;  // the whole line is the one window
+};
+
+// Standard input read as a byte stream, its window a buffer filled by one read. Once
+// the stream has ended it stays ended. The buffer is on the heap: a source may be made
+// on the stack, and the web build's stack is 64 KiB in all.
+class StreamSource final : public ByteSource {
+public:
+    explicit StreamSource(Terminal& terminal) : terminal_(terminal) {}
+
+    // The byte after a CR may be a while coming: the game answers first, and a LF
+    // that then comes is dropped by the next read.
+    void skipIfNext(int byte) override {
+        if (windowEmpty()) {
+            skipped_ = byte;
+        } else {
+            ByteSource::skipIfNext(byte);
+        }
+    }
+    // No more bytes, ever: what the stream still holds is not read, nor what was
+    // already taken into the buffer.
+    void close() {
+        ended_ = true;
+        skipped_ = endOfInput;
+        setWindow(nullptr, nullptr);
+    }
+
+protected:
+    bool refill() override;
+
+private:
+    Terminal& terminal_;
+    static constexpr std::size_t bufferSize = std::size_t{64} * 1024;
+    std::unique_ptr<char[]> buffer_ = std::make_unique<char[]>(bufferSize);
+    int skipped_ = endOfInput;
+    bool ended_ = false;
 };
 
 // The longest field; a longer run of bytes is cut there.
