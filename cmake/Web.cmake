@@ -9,6 +9,18 @@
 # Waiting for a key suspends the program with Asyncify, so the page's event loop runs
 # meanwhile without a worker or any special headers from the server.
 
+# console/web/WebTerminal.js relies on Emscripten's internals (Asyncify.state and
+# Asyncify.State.Rewinding), and the stack's size below has 3.1.6's name (TOTAL_STACK,
+# later STACK_SIZE): both were checked against this version only, so another one must be
+# checked again before it builds the game.
+set(ROACHLIFE_EMSCRIPTEN_CHECKED 3.1.6)
+if(NOT EMSCRIPTEN_VERSION VERSION_EQUAL ROACHLIFE_EMSCRIPTEN_CHECKED)
+    message(FATAL_ERROR "Emscripten ${EMSCRIPTEN_VERSION} is not the version the web edition was "
+        "checked against (${ROACHLIFE_EMSCRIPTEN_CHECKED}): check Asyncify's internals in "
+        "console/web/WebTerminal.js and the stack size's name in cmake/Web.cmake against it, then "
+        "change ROACHLIFE_EMSCRIPTEN_CHECKED there.")
+endif()
+
 # emcc's JavaScript passes need Debian's acorn, which node does not find by itself.
 set(ROACHLIFE_NODE_PATH /usr/share/nodejs CACHE PATH "Where node finds acorn for emcc")
 set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "env NODE_PATH=${ROACHLIFE_NODE_PATH}")
@@ -26,8 +38,14 @@ target_link_options(roachlife_core INTERFACE -sASYNCIFY
     "-sASYNCIFY_IMPORTS=['roachlife_web_wait_keys','roachlife_web_beep','roachlife_web_send','roachlife_web_read_input']"
     "-sASYNCIFY_ONLY=['main','roachlife::*']"
     -sALLOW_MEMORY_GROWTH=1)
+# The game's stack is set, not left to the toolchain: Emscripten's default went from
+# 5 MiB (3.1.6) to 64 KiB in later releases, and a game that fitted the one crashed in
+# the other. It is the smaller one, so that what the tests play is what any release
+# builds, and nothing large goes on the stack. The unit tests keep the default.
+set(gameStack -sTOTAL_STACK=65536)
 # The stream program: `node build/web/roachlife-node.js < answers > out`.
 set_target_properties(roachlife PROPERTIES OUTPUT_NAME roachlife-node)
+target_link_options(roachlife PRIVATE ${gameStack})
 target_link_options(roachlife PRIVATE -sENVIRONMENT=node -sSINGLE_FILE=1 -sEXIT_RUNTIME=1)
 
 # The page's program, and the same with its .wasm inside for the single file.
@@ -37,7 +55,7 @@ foreach(page roachlife_page roachlife_single)
     target_link_libraries(${page} PRIVATE roachlife_core roachlife_warnings)
     # The page starts main itself, as an async call whose promise tells when the game
     # has ended: main returns only after many waits, long after the first call unwound.
-    target_link_options(${page} PRIVATE -sENVIRONMENT=web -sINVOKE_RUN=0
+    target_link_options(${page} PRIVATE ${gameStack} -sENVIRONMENT=web -sINVOKE_RUN=0
         "-sEXPORTED_RUNTIME_METHODS=['ccall']")
 endforeach()
 set_target_properties(roachlife_page PROPERTIES OUTPUT_NAME roachlife

@@ -89,7 +89,9 @@ mergeInto(LibraryManager.library, {
 
     // Node: true when the program wakes from a wait in the call being made: Asyncify
     // makes the call that slept again, and it must go straight back to handleSleep,
-    // which returns what the wait ended with, and do nothing a second time.
+    // which returns what the wait ended with, and do nothing a second time. Asyncify.state
+    // and Asyncify.State are Emscripten's internals, checked against 3.1.6, the only
+    // version cmake/Web.cmake builds with.
     waking: function () {
       return Asyncify.state === Asyncify.State.Rewinding;
     },
