@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "game/DayTurn.hpp"
+
 namespace roachlife {
 
 namespace {

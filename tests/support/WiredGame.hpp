@@ -6,7 +6,7 @@
 #include "console/Console.hpp"
 #include "console/Terminal.hpp"
 #include "game/Content.hpp"
-#include "game/DayTurn.hpp"
+#include "game/Game.hpp"
 #include "random/GameRandom.hpp"
 
 namespace roachlife::fakes {
