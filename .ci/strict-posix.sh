@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # CI: nothing Linux-only in the POSIX layer. The sources that only a POSIX build
-# compiles (console/posix/, random/*Posix.cpp) are
+# compiles (console/posix/, game/posix/, random/*Posix.cpp) are
 #   1. compiled as strict POSIX.1-2008 with its XSI part (_POSIX_C_SOURCE=200809L,
 #      _XOPEN_SOURCE=700, -std=c++20, no GNU or BSD extensions), by g++ and by
 #      clang++ 14, warnings as errors, so that a call that only glibc declares fails;
@@ -20,7 +20,7 @@ install_missing g++ clang-14 libc++-14-dev
 
 fail() { printf 'strict-posix.sh: %s\n' "$*" >&2; exit 1; }
 
-sources=(console/posix/*.cpp random/*Posix.cpp)
+sources=(console/posix/*.cpp game/posix/*.cpp random/*Posix.cpp)
 libcxx=/usr/lib/llvm-14/include/c++/v1
 [ -d "$libcxx" ] || fail "no libc++ headers in $libcxx (Debian: libc++-14-dev)"
 strict=(-std=c++20 -U_GNU_SOURCE -D_POSIX_C_SOURCE=200809L -D_XOPEN_SOURCE=700

@@ -26,7 +26,7 @@ set(ROACHLIFE_NODE_PATH /usr/share/nodejs CACHE PATH "Where node finds acorn for
 set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "env NODE_PATH=${ROACHLIFE_NODE_PATH}")
 
 set(webLibraries ${CMAKE_SOURCE_DIR}/console/web/WebTerminal.js
-    ${CMAKE_SOURCE_DIR}/console/web/WebDecimalConversion.js ${CMAKE_SOURCE_DIR}/random/ClockWeb.js)
+    ${CMAKE_SOURCE_DIR}/game/web/WebDecimalConversion.js ${CMAKE_SOURCE_DIR}/random/ClockWeb.js)
 foreach(library ${webLibraries})
     target_link_options(roachlife_core INTERFACE "SHELL:--js-library ${library}")
 endforeach()

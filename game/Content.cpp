@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "console/DecimalConversion.hpp"
+#include "game/DecimalConversion.hpp"
 
 namespace roachlife {
 

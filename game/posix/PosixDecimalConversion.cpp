@@ -1,4 +1,4 @@
-#include "console/DecimalConversion.hpp"
+#include "game/DecimalConversion.hpp"
 
 #include <cstdlib>
 

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "console/DecimalConversion.hpp"
+#include "game/DecimalConversion.hpp"
 
 extern "C" double roachlife_web_decimal(const char* text, std::size_t size);
 

@@ -1,7 +1,7 @@
 #include <charconv>
 #include <cstdlib>
 
-#include "console/DecimalConversion.hpp"
+#include "game/DecimalConversion.hpp"
 
 namespace roachlife {
 
