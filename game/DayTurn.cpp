@@ -1,6 +1,10 @@
 #include "game/DayTurn.hpp"
 
+#include <array>
+#include <cstddef>
+#include <initializer_list>
 #include <string_view>
+#include <utility>
 
 namespace roachlife {
 
@@ -18,6 +22,28 @@ constexpr int rollSides = 10;
 
 int row(float number) { return static_cast<int>(number); }
 
+// Lines that follow one another in a fixed text, joined by their line ends when the
+// program is compiled: every text printed is a call of its own.
+class JoinedLines {
+public:
+    consteval JoinedLines(std::initializer_list<std::string_view> lines) {
+        bool first = true;
+        for (const std::string_view line : lines) {
+            if (!std::exchange(first, false)) append(lineEnd);
+            append(line);
+        }
+    }
+    constexpr operator std::string_view() const { return {chars_.data(), size_}; }
+
+private:
+    consteval void append(std::string_view text) {
+        for (const char c : text) chars_.at(size_++) = c;  // too long: no constant at all
+    }
+
+    std::array<char, 64> chars_{};
+    std::size_t size_ = 0;
+};
+
 // The fixed texts of the morning report, which shows
 //     GOOD MORNING, ROACH.
 //     THERE ARE NOW <roachCount> ROACHES IN THE KITCHEN.
@@ -25,21 +51,10 @@ int row(float number) { return static_cast<int>(number); }
 //     YOU HAVE MADE <trips> TRIPS FOR FOOD
 //     (an empty line)
 //     YOU ARE NOW <the place's name>
-// Fixed lines that follow one another are one text, joined by their line ends (CR LF):
-// every text printed is a call of its own.
-constexpr std::string_view morningOpening =
-    "GOOD MORNING, ROACH.\r\n"
-    "THERE ARE NOW";
-constexpr std::string_view afterRoaches =
-    " ROACHES IN THE KITCHEN.\r\n"
-    "YOUR HUNGER LEVEL IS";
-constexpr std::string_view afterHunger =
-    "\r\n"
-    "YOU HAVE MADE";
-constexpr std::string_view afterTrips =
-    " TRIPS FOR FOOD\r\n"
-    "\r\n"
-    "YOU ARE NOW ";
+constexpr JoinedLines morningOpening{"GOOD MORNING, ROACH.", "THERE ARE NOW"};
+constexpr JoinedLines afterRoaches{" ROACHES IN THE KITCHEN.", "YOUR HUNGER LEVEL IS"};
+constexpr JoinedLines afterHunger{"", "YOU HAVE MADE"};
+constexpr JoinedLines afterTrips{" TRIPS FOR FOOD", "", "YOU ARE NOW "};
 
 class Day {
 public:
