@@ -3,8 +3,8 @@ C++ takes them from (the end-to-end tests, the Windows scripts, the check of the
 archives, and the web page's JavaScript tests through tests/web/texts.js).
 
 They are written out here by hand, not read from the code, so that a text changed in
-the code by mistake fails the tests. (The C++ unit tests keep copies of their own for
-the same reason.)
+the code by mistake fails the tests. (The C++ unit tests take theirs from Texts.hpp,
+beside this, written the same way.)
 """
 
 import re

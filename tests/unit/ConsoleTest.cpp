@@ -8,6 +8,7 @@
 #include "console/Console.hpp"
 #include "tests/support/CellTerminal.hpp"
 #include "tests/support/FakeTerminal.hpp"
+#include "tests/support/Texts.hpp"
 
 namespace roachlife {
 namespace {
@@ -37,18 +38,18 @@ TEST(Console, StreamGetsTheBytesAsTheyAreWithCrLf) {
 TEST(Console, OutputWaitsForAFlush) {
     FakeTerminal terminal;
     Console console(terminal);
-    console.printText("GOOD MORNING, ROACH.", true);
+    console.printText(texts::goodMorning, true);
     EXPECT_EQ(terminal.output, "");
     console.flush();
-    EXPECT_EQ(terminal.output, "GOOD MORNING, ROACH.\r\n");
+    EXPECT_EQ(terminal.output, texts::stream({texts::goodMorning}));
 }
 
 TEST(Console, BeepSendsWhatWasWrittenFirst) {
     FakeTerminal terminal;
     Console console(terminal);
-    console.printText("? ", false);
+    console.printText(texts::answerPrompt, false);
     console.beep();
-    EXPECT_EQ(terminal.output, "? ");
+    EXPECT_EQ(terminal.output, texts::answerPrompt);
     EXPECT_EQ(terminal.beeps, 1);
 }
 
@@ -184,18 +185,13 @@ TEST(Console, AfterAMoveATextThatFillsTheRowFinishesIt) {
 // has now, so that it shows what the first paint would have shown at that width. The
 // first day's lines exactly fill a row at some of these widths.
 TEST(Console, ARepaintShowsWhatAFirstPaintAtTheNewWidthShows) {
-    const std::vector<std::string> day = {"GOOD MORNING, ROACH.",
-                                          "THERE ARE NOW 2 ROACHES IN THE KITCHEN.",
-                                          "YOUR HUNGER LEVEL IS 10",
-                                          "YOU HAVE MADE 0 TRIPS FOR FOOD",
-                                          "",
-                                          "YOU ARE NOW INSIDE WALL",
-                                          "THERE'S NOTHING TO EAT HERE.",
-                                          "YOU CRAWL ON, ENDLESSLY SEARCHING FOR FOOD.",
-                                          "PRESS RETURN TO CONTINUE"};
+    std::vector<std::string> day = texts::morningLines(2, 10, 0, texts::firstPlace);
+    day.insert(day.end(), {std::string(texts::nothingHere), std::string(texts::crawlOn),
+                           std::string(texts::pause)});
     for (const int width : {20, 23, 24, 28, 30, 39, 43, 80, 1}) {
         SCOPED_TRACE(width);
-        const fakes::ExpectedScreen expected = fakes::expectedScreen(day, "? ", 2, width);
+        const fakes::ExpectedScreen expected =
+            fakes::expectedScreen(day, std::string(texts::answerPrompt), 2, width);
         CellTerminal firstPaint(width);
         CellTerminal repainted(80);
         for (CellTerminal* terminal : {&firstPaint, &repainted}) {
@@ -203,7 +199,7 @@ TEST(Console, ARepaintShowsWhatAFirstPaintAtTheNewWidthShows) {
             console.printText("YESTERDAY", true);
             console.clearScreen();
             for (const std::string& line : day) console.printText(line, true);
-            console.printText("? ", false);
+            console.printText(texts::answerPrompt, false);
             if (terminal == &repainted) {
                 terminal->resize(width);
                 terminal->scramble();
@@ -246,14 +242,14 @@ TEST(Console, ARepaintShowsTheFinishedLineNotTheDrawing) {
     Console console(terminal);
     console.printText("YOU SEE", false);
     console.printNumber(12, true);
-    console.printText("? ", false);
+    console.printText(texts::answerPrompt, false);
     console.write("TYPED");
     console.moveCursor(0, 3);
     console.eraseBelow();
     console.write("Y");
     console.keep("Y");
     console.endLine();
-    console.printText("? ", false);
+    console.printText(texts::answerPrompt, false);
     terminal.resize(5);
     console.repaint();
     console.printText("ABC", false);  // the cursor stands after the prompt

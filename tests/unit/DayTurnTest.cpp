@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "GameFixture.hpp"
 #include "game/DayTurn.hpp"
+#include "tests/support/Texts.hpp"
 
 namespace roachlife {
 namespace {
@@ -14,20 +16,27 @@ using fakes::ScriptedGame;
 using fakes::stateAfter;
 using fakes::stateGiving;
 
+namespace t = texts;
+
 std::string morning(int roaches, int hunger, int trips, const std::string& place) {
-    return "GOOD MORNING, ROACH.\r\nTHERE ARE NOW " + std::to_string(roaches) +
-           " ROACHES IN THE KITCHEN.\r\nYOUR HUNGER LEVEL IS " + std::to_string(hunger) +
-           "\r\nYOU HAVE MADE " + std::to_string(trips) + " TRIPS FOR FOOD\r\n\r\nYOU ARE NOW " +
-           place + "\r\n";
+    return t::stream(t::morningLines(roaches, hunger, trips, place));
 }
 
-const std::string nothingHere = "THERE'S NOTHING TO EAT HERE.\r\n";
-const std::string crawl = "YOU CRAWL ON, ENDLESSLY SEARCHING FOR FOOD.\r\n";
-const std::string pause = "PRESS RETURN TO CONTINUE\r\n";
-const std::string question = "DO YOU WANT TO STICK AROUND TO EAT? (Y/N)\r\n";
-const std::string escape =
-    "USING THE ABILITIES DEVELOPED BY YOUR KIND\r\nTHROUGH MILLIONS OF YEARS OF EVOLUTION\r\n"
-    "YOU ESCAPE\r\nBUT YOU DON'T GET ANYTHING TO EAT.\r\n";
+const std::string nothingHere = t::stream({t::nothingHere});
+const std::string crawl = t::stream({t::crawlOn});
+const std::string pause = t::stream({t::pause});
+const std::string crowded = t::stream({t::otherRoachFirst});
+const std::string died = t::stream({t::diedOfHunger});
+const std::string escape = t::stream(t::escapeLines);
+const std::string exterminator = t::stream(t::exterminatorLines);
+
+std::string offer(std::string_view food) {
+    return t::stream({t::offerLine(food), t::foodQuestion});
+}
+std::string meal(std::string_view food) { return t::stream({t::mealLine(food)}); }
+std::string attack(std::string_view food, std::string_view enemy) {
+    return t::stream({t::encounterLine(food), t::enemyLine(enemy)});
+}
 
 struct DayCase {
     const char* name;
@@ -65,30 +74,24 @@ TEST(PlayDay, EveryWayADayCanGo) {
         {"nothing here", {16, 12, 3, 7}, "", {{8, 2}},
          nothingHere + crawl + pause, DayOutcome::livesOn, {32, 13, 4, 2}},
         {"crowded out", {2048, 12, 10, 1}, "", {{2, 2}, {8, 5}},
-         "SOME OTHER ROACH WAS HERE FIRST\r\n" + nothingHere + crawl + pause,
+         crowded + nothingHere + crawl + pause,
          DayOutcome::livesOn, {4096, 13, 11, 5}},
         {"declined", {16, 12, 3, 1}, "N\n\n", {{8, 2}, {8, 4}},
-         "YOU SEE SOME OLD BANANA\r\n" + question + crawl + pause, DayOutcome::livesOn,
+         offer("OLD BANANA") + crawl + pause, DayOutcome::livesOn,
          {32, 13, 4, 4}},
         {"meal", {16, 12, 3, 1}, "Y\n\n", {{8, 1}, {10, 3}, {8, 4}},
-         "YOU SEE SOME CAKE\r\n" + question + "QUICKLY, YOU DEVOUR THE CAKE\r\n" + pause,
+         offer("CAKE") + meal("CAKE") + pause,
          DayOutcome::livesOn, {32, 7, 4, 4}},
         {"exterminator, on a roll equal to the danger", {64, 12, 3, 1}, "Y\n\n",
          {{8, 2}, {10, 2}, {8, 1}, {8, 6}},
-         "YOU SEE SOME OLD BANANA\r\n" + question +
-             "YOU STOP TO EAT THE OLD BANANA\r\nBUT SUDDENLY, A GIANT EXTERMINATOR APPEARS!!\r\n"
-             "YOU ESCAPE, BUT THE EXTERMINATOR\r\n"
-             "WIPES OUT MOST OF THE OTHER ROACHES IN THE KITCHEN\r\n" + pause,
+         offer("OLD BANANA") + attack("OLD BANANA", "EXTERMINATOR") + exterminator + pause,
          DayOutcome::livesOn, {4, 13, 4, 6}},
         {"escape, on a roll equal to the threat", {16, 12, 3, 1}, "Y\n\n",
          {{8, 2}, {10, 1}, {8, 3}, {10, 2}, {8, 8}},
-         "YOU SEE SOME OLD BANANA\r\n" + question +
-             "YOU STOP TO EAT THE OLD BANANA\r\nBUT SUDDENLY, A GIANT FOOT APPEARS!!\r\n" +
-             escape + pause,
+         offer("OLD BANANA") + attack("OLD BANANA", "FOOT") + escape + pause,
          DayOutcome::livesOn, {32, 14, 4, 8}},
         {"killed", {16, 12, 3, 1}, "Y\n", {{8, 2}, {10, 1}, {8, 2}, {10, 8}},
-         "YOU SEE SOME OLD BANANA\r\n" + question +
-             "YOU STOP TO EAT THE OLD BANANA\r\nBUT SUDDENLY, A GIANT CAT APPEARS!!\r\n",
+         offer("OLD BANANA") + attack("OLD BANANA", "CAT"),
          DayOutcome::lifeOver, {16, 12, 3, 1}},
     };
     // clang-format on
@@ -103,30 +106,25 @@ TEST(PlayDay, Boundaries) {
         {"hunger 19 lives on", {16, 18, 3, 7}, "", {{8, 2}},
          nothingHere + crawl + pause, DayOutcome::livesOn, {32, 19, 4, 2}},
         {"hunger 20 dies, without moving", {16, 19, 3, 7}, "", {},
-         nothingHere + crawl + "YOU DIED OF HUNGER\r\n", DayOutcome::lifeOver, {16, 20, 3, 7}},
+         nothingHere + crawl + died, DayOutcome::lifeOver, {16, 20, 3, 7}},
         {"an escape at 18 starves", {16, 18, 3, 1}, "Y\n", {{8, 2}, {10, 1}, {8, 3}, {10, 2}},
-         "YOU SEE SOME OLD BANANA\r\n" + question +
-             "YOU STOP TO EAT THE OLD BANANA\r\nBUT SUDDENLY, A GIANT FOOT APPEARS!!\r\n" +
-             escape + "YOU DIED OF HUNGER\r\n",
+         offer("OLD BANANA") + attack("OLD BANANA", "FOOT") + escape + died,
          DayOutcome::lifeOver, {16, 20, 3, 1}},
         {"the exterminator, then starving", {64, 19, 3, 1}, "Y\n", {{8, 2}, {10, 2}, {8, 1}},
-         "YOU SEE SOME OLD BANANA\r\n" + question +
-             "YOU STOP TO EAT THE OLD BANANA\r\nBUT SUDDENLY, A GIANT EXTERMINATOR APPEARS!!\r\n"
-             "YOU ESCAPE, BUT THE EXTERMINATOR\r\n"
-             "WIPES OUT MOST OF THE OTHER ROACHES IN THE KITCHEN\r\nYOU DIED OF HUNGER\r\n",
+         offer("OLD BANANA") + attack("OLD BANANA", "EXTERMINATOR") + exterminator + died,
          DayOutcome::lifeOver, {2, 20, 3, 1}},
         {"a meal never leaves hunger below 0", {16, 3, 3, 1}, "Y\n\n", {{8, 1}, {10, 3}, {8, 4}},
-         "YOU SEE SOME CAKE\r\n" + question + "QUICKLY, YOU DEVOUR THE CAKE\r\n" + pause,
+         offer("CAKE") + meal("CAKE") + pause,
          DayOutcome::livesOn, {32, 0, 4, 4}},
         {"soap feeds nothing", {16, 12, 3, 1}, "Y\n\n", {{8, 6}, {10, 10}, {8, 4}},
-         "YOU SEE SOME SOAP\r\n" + question + "QUICKLY, YOU DEVOUR THE SOAP\r\n" + pause,
+         offer("SOAP") + meal("SOAP") + pause,
          DayOutcome::livesOn, {32, 12, 4, 4}},
         {"1024 roaches never draw for crowding", {1024, 12, 9, 1}, "N\n\n", {{8, 2}, {8, 4}},
-         "YOU SEE SOME OLD BANANA\r\n" + question + crawl + pause, DayOutcome::livesOn,
+         offer("OLD BANANA") + crawl + pause, DayOutcome::livesOn,
          {2048, 13, 10, 4}},
         {"2048 roaches draw and may still eat", {2048, 12, 10, 1}, "N\n\n",
          {{2, 1}, {8, 2}, {8, 4}},
-         "YOU SEE SOME OLD BANANA\r\n" + question + crawl + pause, DayOutcome::livesOn,
+         offer("OLD BANANA") + crawl + pause, DayOutcome::livesOn,
          {4096, 13, 11, 4}},
         {"32768 doubles", {32768, 12, 14, 7}, "", {{8, 2}},
          nothingHere + crawl + pause, DayOutcome::livesOn, {65536, 13, 15, 2}},
@@ -136,7 +134,7 @@ TEST(PlayDay, Boundaries) {
          {{8, 7}, {8, 7}, {8, 1}},
          nothingHere + crawl + pause, DayOutcome::livesOn, {32, 13, 4, 1}},
         {"only exactly Y accepts", {16, 12, 3, 1}, "y\n\n", {{8, 2}, {8, 4}},
-         "YOU SEE SOME OLD BANANA\r\n" + question + crawl + pause, DayOutcome::livesOn,
+         offer("OLD BANANA") + crawl + pause, DayOutcome::livesOn,
          {32, 13, 4, 4}},
         {"the pause's answer changes nothing", {16, 12, 3, 7}, "Y\n", {{8, 2}},
          nothingHere + crawl + pause, DayOutcome::livesOn, {32, 13, 4, 2}},
@@ -148,7 +146,8 @@ TEST(PlayDay, Boundaries) {
 }
 
 TEST(PlayDay, TheFirstDayIsAlwaysTheSame) {
-    const std::string firstDay = morning(2, 10, 0, "INSIDE WALL") + nothingHere + crawl + pause;
+    const std::string firstDay = morning(2, 10, 0, std::string(t::firstPlace)) + nothingHere +
+                                 crawl + pause;
     for (const std::uint32_t state : {0U, 36608U, 4186112U, 16777215U}) {
         ScriptedGame scripted("", state);
         LifeState life{2, 10, 0, 9};

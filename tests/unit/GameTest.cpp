@@ -7,6 +7,7 @@
 
 #include "GameFixture.hpp"
 #include "game/Game.hpp"
+#include "tests/support/Texts.hpp"
 
 namespace roachlife {
 namespace {
@@ -48,16 +49,15 @@ TEST(PlayLives, AWholeRunFromAKnownStateGivesItsTranscript) {
 }
 
 // Declining every food, a life always lasts 9 trips: hunger 10 grows to 20 on day 10.
-const std::string lifeReport =
-    "YOU DIED OF HUNGER\r\nYOUR LIFE AS A COCKROACH IS OVER.\r\n"
-    "BUT YOUR SPECIES WILL LIVE ON FOREVER.\r\nYOU LASTED 9 TRIPS\r\n"
-    "YOU ARE A NOT VERY SMART ROACH.\r\nWOULD YOU LIKE TO PLAY AGAIN? Y/N\r\n";
+const std::string lifeReport = texts::stream({texts::diedOfHunger}) +
+                               texts::stream(texts::reportLines(9, "NOT VERY SMART"));
+const std::string replayQuestion = texts::stream({texts::replayQuestion});
 
 // A player who declines every food, answers the first replay question with `replay`
 // and any later one with "N".
 void answerReplayWith(ScriptedGame& scripted, const std::string& replay) {
     scripted.terminal.player = [replay, asked = 0](const std::string& output) mutable {
-        if (!output.ends_with("WOULD YOU LIKE TO PLAY AGAIN? Y/N\r\n")) return std::string("N\n");
+        if (!output.ends_with(replayQuestion)) return std::string("N\n");
         return ++asked == 1 ? replay + "\n" : std::string("N\n");
     };
 }
@@ -80,7 +80,7 @@ TEST(PlayLives, OnlyExactlyYPlaysAgain) {
         playLives(scripted.game);
         const std::string transcript = scripted.transcript();
         EXPECT_EQ(count(transcript, lifeReport), lives) << replay;
-        EXPECT_TRUE(transcript.ends_with(lifeReport + "BYE-BYE ROACH!\r\n")) << replay;
+        EXPECT_TRUE(transcript.ends_with(lifeReport + texts::stream({texts::farewell}))) << replay;
     }
 }
 
@@ -91,8 +91,7 @@ TEST(PlayLives, ANewLifeStartsAfreshWithTheDiceRunningOn) {
     playLives(scripted.game);
     const std::string transcript = scripted.transcript();
     const std::string firstMorning =
-        "GOOD MORNING, ROACH.\r\nTHERE ARE NOW 2 ROACHES IN THE KITCHEN.\r\n"
-        "YOUR HUNGER LEVEL IS 10\r\nYOU HAVE MADE 0 TRIPS FOR FOOD\r\n\r\nYOU ARE NOW INSIDE WALL\r\n";
+        texts::stream(texts::morningLines(2, 10, 0, texts::firstPlace));
     const auto secondLife = transcript.find(lifeReport);
     ASSERT_NE(secondLife, std::string::npos);
     EXPECT_EQ(transcript.compare(secondLife + lifeReport.size(), firstMorning.size(), firstMorning),

@@ -7,13 +7,14 @@
 
 #include "console/LineEditor.hpp"
 #include "tests/support/CellTerminal.hpp"
+#include "tests/support/Texts.hpp"
 
 namespace roachlife {
 namespace {
 
 using fakes::CellTerminal;
 
-constexpr std::string_view prompt = "? ";
+constexpr std::string_view prompt = texts::answerPrompt;
 
 // The editor on the console's own screen output, over a window of cells.
 struct Session {
@@ -140,7 +141,7 @@ TEST(LineEditor, ReturnFinishesWithTheCursorAfterTheLine) {
 // cursor on its cell. The model does not reflow, so nothing left over from the old
 // width can make up for a repaint that is missing or wrong.
 TEST(LineEditor, EveryResizePaintsTheScreenAgainAtTheNewWidth) {
-    Session session(30, {"GOOD MORNING, ROACH.", "", "DO YOU WANT TO STICK AROUND TO EAT? (Y/N)"});
+    Session session(30, {std::string(texts::goodMorning), "", std::string(texts::foodQuestion)});
     const std::string typed = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefgh";  // 44 bytes
     session.type(typed);
     session.press({keyLeft, keyLeft, keyLeft});
@@ -189,7 +190,7 @@ TEST(LineEditor, ALineEndingAtARowsEndKeepsTheCursorOnTheNextRow) {
 // A continue, after a stop or not, paints the screen again: whatever a shell wrote
 // meanwhile is gone, and the line stands after its prompt exactly once.
 TEST(LineEditor, AContinuePaintsTheScreenAgain) {
-    Session session(10, {"PRESS RETURN TO CONTINUE"});
+    Session session(10, {std::string(texts::pause)});
     session.type(std::string(25, 'A'));
     session.press({keyLeft});
     session.terminal.send("\r\n[1]+  Stopped  roachlife\r\n$ fg\r\n");  // then the game goes on
