@@ -6,6 +6,7 @@
 #include "console/AnswerReader.hpp"
 #include "tests/support/CellTerminal.hpp"
 #include "tests/support/FakeTerminal.hpp"
+#include "tests/support/Texts.hpp"
 
 namespace roachlife {
 namespace {
@@ -32,13 +33,19 @@ struct Asking {
 TEST(AskAnswer, OnAStreamNothingIsShownAndTheQuestionIsSentFirst) {
     Asking asking(true, false);
     asking.terminal.input = "Y,N\nX\n";
-    asking.console.printText("DO YOU WANT TO STICK AROUND TO EAT? (Y/N)", true);
+    asking.console.printText(texts::foodQuestion, true);
     EXPECT_EQ(asking.ask(), "Y");
-    EXPECT_EQ(asking.terminal.output, "DO YOU WANT TO STICK AROUND TO EAT? (Y/N)\r\n");
+    EXPECT_EQ(asking.terminal.output, texts::stream({texts::foodQuestion}));
     EXPECT_EQ(asking.ask(), "N");
     EXPECT_EQ(asking.ask(), "X");
     asking.console.flush();
-    EXPECT_EQ(asking.terminal.output, "DO YOU WANT TO STICK AROUND TO EAT? (Y/N)\r\n");
+    EXPECT_EQ(asking.terminal.output, texts::stream({texts::foodQuestion}));
+}
+
+// The program makes the reader on its stack, and the web build's whole stack is 64 KiB:
+// the stream's buffer is not inside it.
+TEST(AskAnswer, TheReaderTakesLittleOfAStack) {
+    EXPECT_LT(sizeof(AnswerReader), std::size_t{1024});
 }
 
 TEST(AskAnswer, TheEndOfAStreamIsFinal) {
