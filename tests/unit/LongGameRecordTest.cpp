@@ -218,13 +218,31 @@ std::string writeTranscript(std::size_t game, const std::string& output) {
     return path;
 }
 
-std::vector<std::string> readRecord() {
+struct RecordLine {
+    int number;  // in the file, from 1
+    std::string text;
+};
+
+std::vector<RecordLine> readRecord() {
     std::ifstream file(std::string(ROACHLIFE_FIXTURES) + "/long-games.record");
-    std::vector<std::string> lines;
+    std::vector<RecordLine> lines;
+    int number = 0;
     for (std::string line; std::getline(file, line);) {
-        if (!line.empty() && line.front() != '#') lines.push_back(line);
+        ++number;
+        if (!line.empty() && line.front() != '#') lines.push_back({number, line});
     }
     return lines;
+}
+
+// The names of the fields (name=value) in which two lines of the record differ.
+std::string differingFields(const std::string& played, const std::string& recorded) {
+    std::istringstream ours(played);
+    std::istringstream theirs(recorded);
+    std::string names;
+    for (std::string a, b; ours >> a && theirs >> b;) {
+        if (a != b) names.append(" ").append(a, 0, a.find('='));
+    }
+    return names;
 }
 
 TEST(LongGames, EveryByteReadAndDrawAsTheReferenceBuildMadeThem) {
@@ -235,19 +253,23 @@ TEST(LongGames, EveryByteReadAndDrawAsTheReferenceBuildMadeThem) {
         for (const Case& c : all) file << play(c).line << "\n";
         GTEST_SKIP() << "record written to " << target;
     }
-    const std::vector<std::string> record = readRecord();
+    const std::vector<RecordLine> record = readRecord();
     ASSERT_EQ(record.size(), all.size()) << "the record does not hold one line per game";
-    bool written = false;
+    std::size_t first = all.size();
+    int differing = 0;
+    std::ostringstream report;
     for (std::size_t i = 0; i < all.size(); ++i) {
         const Played played = play(all[i]);
-        if (played.line == record[i]) continue;
-        ADD_FAILURE() << "game " << i << " differs from the reference:\n  played   " << played.line
-                      << "\n  recorded " << record[i]
-                      << (written
-                              ? ""
-                              : "\n  its transcript is in " + writeTranscript(i, played.output));
-        written = true;
+        if (played.line == record[i].text) continue;
+        ++differing;
+        if (first != all.size()) continue;
+        first = i;
+        report << "the first game that differs is game " << i << ", line " << record[i].number
+               << " of long-games.record, in" << differingFields(played.line, record[i].text)
+               << ":\n  played   " << played.line << "\n  recorded " << record[i].text
+               << "\n  its transcript is in " << writeTranscript(i, played.output);
     }
+    EXPECT_EQ(differing, 0) << report.str();
 }
 
 }  // namespace
