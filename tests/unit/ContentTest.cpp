@@ -19,8 +19,9 @@ std::vector<std::string> allItems() {
     return items;
 }
 
-// Items are numbered from 1, as the stream numbers them.
-const std::string& item(const std::vector<std::string>& items, int number) {
+// Items and rows are numbered from 1, as the stream and the tables number them.
+template <typename Item>
+const Item& item(const std::vector<Item>& items, int number) {
     return items.at(static_cast<std::size_t>(number - 1));
 }
 
@@ -29,14 +30,33 @@ ContentTables loadedTables() {
     return loadContentTables(stream);
 }
 
-TEST(ContentStream, HoldsTheTablesInOrder) {
-    const std::vector<std::string> items = allItems();
-    // clang-format off
-    const std::pair<int, const char*> spots[] = {
-        {1, "CAKE"}, {17, "BEHIND REFRIGERATOR"}, {47, "EXTERMINATOR"}, {62, "8"}};
-    // clang-format on
-    for (const auto& [number, text] : spots)
-        EXPECT_EQ(item(items, number), text) << "item " << number;
+using Cells = std::vector<std::string>;
+
+// The rules' three tables, every row and every cell, written out from them by hand.
+// clang-format off
+const std::vector<Cells> foodRows = {
+    {"CAKE", "5"}, {"OLD BANANA", "3"}, {"BREAD CRUMBS", "2"}, {"ORANGE RIND", "2"},
+    {"SALAMI", "3"}, {"SOAP", "0"}, {"FINGERNAIL CLIPPINGS", "1"}, {"CAT FOOD", "4"},
+};
+const std::vector<Cells> placeRows = {
+    {"BEHIND REFRIGERATOR", "2", "1"}, {"UNDER SINK", "2", "1"}, {"ON COUNTER", "8", "1"},
+    {"ALONG THE WALL", "3", "1"}, {"IN MIDDLE OF FLOOR", "9", "1"}, {"UNDER TABLE", "6", "1"},
+    {"ON CEILING", "1", "0"}, {"ON TABLE", "9", "1"}, {"INSIDE WALL", "0", "0"},
+    {"UNDER TOASTER", "3", "1"},
+};
+const std::vector<Cells> enemyRows = {
+    {"EXTERMINATOR", "99"}, {"CAT", "9"}, {"FOOT", "2"}, {"HAND", "5"}, {"POISON SPRAY", "8"},
+    {"ROACH MOTEL", "4"}, {"ROLLED UP NEWSPAPER", "2"}, {"LIZARD", "8"},
+};
+// clang-format on
+
+// The stream is the three tables row by row, food first, then places, then enemies.
+TEST(ContentStream, HoldsTheTablesRowByRow) {
+    std::vector<std::string> expected;
+    for (const auto* rows : {&foodRows, &placeRows, &enemyRows}) {
+        for (const Cells& row : *rows) expected.insert(expected.end(), row.begin(), row.end());
+    }
+    EXPECT_EQ(allItems(), expected);
 }
 
 TEST(ContentStream, TextsAreUpperCaseAndTrimmed) {
@@ -61,27 +81,26 @@ TEST(ContentStream, RewindStartsAgainAtTheFirstItem) {
     EXPECT_EQ(stream.nextItem(), "CAKE");
 }
 
-// The first and the last row of each table, every cell: a loader that took the columns
-// in another order, or a table from another part of the stream, misses one of them.
-TEST(ContentLoad, EachTableHasItsFirstAndLastRowInPlace) {
-    using Cells = std::vector<std::string>;
+// Every row of every table, each cell in its column: a loader that took the columns in
+// another order, or a table from another part of the stream, misses some of them.
+TEST(ContentLoad, EveryRowOfEachTableAsTheRulesGiveIt) {
     const ContentTables tables = loadedTables();
-    const auto food = [&](int r) {
-        return Cells{tables.food.row(r).name, tables.food.row(r).nourishment};
-    };
-    const auto place = [&](int r) {
-        const PlaceEntry& entry = tables.places.row(r);
-        return Cells{entry.name, entry.danger, entry.foodFlag};
-    };
-    const auto enemy = [&](int r) {
-        return Cells{tables.enemies.row(r).name, tables.enemies.row(r).threat};
-    };
-    EXPECT_EQ(food(1), (Cells{"CAKE", "5"}));
-    EXPECT_EQ(food(8), (Cells{"CAT FOOD", "4"}));
-    EXPECT_EQ(place(1), (Cells{"BEHIND REFRIGERATOR", "2", "1"}));
-    EXPECT_EQ(place(10), (Cells{"UNDER TOASTER", "3", "1"}));
-    EXPECT_EQ(enemy(1), (Cells{"EXTERMINATOR", "99"}));
-    EXPECT_EQ(enemy(8), (Cells{"LIZARD", "8"}));
+    ASSERT_EQ(FoodTable::rowCount, static_cast<int>(foodRows.size()));
+    ASSERT_EQ(PlaceTable::rowCount, static_cast<int>(placeRows.size()));
+    ASSERT_EQ(EnemyTable::rowCount, static_cast<int>(enemyRows.size()));
+    for (int r = 1; r <= FoodTable::rowCount; ++r) {
+        const FoodEntry& food = tables.food.row(r);
+        EXPECT_EQ((Cells{food.name, food.nourishment}), item(foodRows, r)) << "food row " << r;
+    }
+    for (int r = 1; r <= PlaceTable::rowCount; ++r) {
+        const PlaceEntry& place = tables.places.row(r);
+        EXPECT_EQ((Cells{place.name, place.danger, place.foodFlag}), item(placeRows, r))
+            << "place row " << r;
+    }
+    for (int r = 1; r <= EnemyTable::rowCount; ++r) {
+        const EnemyEntry& enemy = tables.enemies.row(r);
+        EXPECT_EQ((Cells{enemy.name, enemy.threat}), item(enemyRows, r)) << "enemy row " << r;
+    }
 }
 
 TEST(ContentLoad, ReadsAllSixtyTwoItems) {
