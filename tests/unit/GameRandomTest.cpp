@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <thread>
 #include <vector>
 
 #include "random/Clock.hpp"
@@ -152,12 +151,46 @@ TEST(GameRandomDraw, MatchesScaledUniformAndCoversOneToN) {
     }
 }
 
-TEST(Clock, RunsForwardInSeconds) {
-    const double before = clockSeconds();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const double after = clockSeconds();
-    EXPECT_GE(after - before, 0.02);
-    EXPECT_LT(after - before, 5.0);
+// The next reading that differs from the one before it, less that one: the clock's step.
+double clockStep() {
+    const double start = clockSeconds();
+    double next = start;
+    while (next == start) next = clockSeconds();
+    return next - start;
+}
+
+TEST(Clock, NeverRunsBackAndStepsByLessThanASecond) {
+    double before = clockSeconds();
+    for (int i = 0; i < 1000; ++i) {
+        const double now = clockSeconds();
+        ASSERT_GE(now, before) << "reading " << i;
+        before = now;
+    }
+    const double step = clockStep();
+    EXPECT_GT(step, 0.0);
+    EXPECT_LT(step, 1.0);
+}
+
+// The clock counts seconds: between two of its readings it counts what the standard
+// library's steady clock counts, read on both sides of each, give or take one step of
+// its own. Nothing is waited for and nothing is limited in time: the two clocks run
+// while the test spins, and only their readings are compared.
+TEST(Clock, CountsSecondsAsTheSteadyClockDoes) {
+    using Steady = std::chrono::steady_clock;
+    const auto seconds = [](Steady::duration span) {
+        return std::chrono::duration<double>(span).count();
+    };
+    const double step = clockStep();
+    const Steady::time_point outerStart = Steady::now();
+    const double first = clockSeconds();
+    const Steady::time_point innerStart = Steady::now();
+    while (Steady::now() - innerStart < std::chrono::milliseconds(50)) {
+    }
+    const Steady::time_point innerEnd = Steady::now();
+    const double last = clockSeconds();
+    const Steady::time_point outerEnd = Steady::now();
+    EXPECT_GE(last - first, seconds(innerEnd - innerStart) - step);
+    EXPECT_LE(last - first, seconds(outerEnd - outerStart) + step);
 }
 
 }  // namespace
