@@ -55,7 +55,8 @@ bench:
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench
 	python3 bench/run.py --game build/bench/roachlife --one-line build/bench/bench/roachlife_bench_one_line \
-	    --reply build/bench/bench/roachlife_bench_reply --unit-tests build/bench/tests/roachlife_tests
+	    --reply build/bench/bench/roachlife_bench_reply --replay build/bench/bench/roachlife_bench_replay \
+	    --unit-tests build/bench/tests/roachlife_tests
 	$(MAKE) web
 	cmake --build --preset web --target roachlife_web_test_packages
 	node bench/web.js

@@ -3,13 +3,15 @@
 same run, so that what the machine's load does to one it does to the other.
 
     bench/run.py --game build/bench/roachlife --one-line build/bench/bench/roachlife_bench_one_line \
-        --reply build/bench/bench/roachlife_bench_reply --unit-tests build/bench/tests/roachlife_tests
+        --reply build/bench/bench/roachlife_bench_reply \
+        --replay build/bench/bench/roachlife_bench_replay --unit-tests build/bench/tests/roachlife_tests
 
-`make bench` builds the three programs and runs this. The table goes to standard output, progress
+`make bench` builds the four programs and runs this. The table goes to standard output, progress
 to standard error. Nothing here asserts a time: the figures are for reading.
 """
 
 import argparse
+import array
 import contextlib
 import fcntl
 import os
@@ -137,8 +139,25 @@ def median_ms(samples):
     return statistics.median(samples) * 1000.0
 
 
-def stream_throughput(game, work, answers, rounds):
-    """A long scripted game through pipes against `cat` moving the same bytes."""
+# The ends of the game's questions, and of the reply program's one question.
+QUESTION_ENDS = (b"(Y/N)\r\n", b"PRESS RETURN TO CONTINUE\r\n", b"PLAY AGAIN? Y/N\r\n")
+
+
+def write_pieces(output_file, pieces_file):
+    """The lengths of a stream game's output cut after each question, for the replay
+    program (bench/replay.cpp): 32-bit numbers in the machine's byte order."""
+    with open(output_file, "rb") as taken:
+        output = taken.read()
+    ends = re.compile(b"(?:" + b"|".join(re.escape(end) for end in QUESTION_ENDS) + b")")
+    cuts = [found.end() for found in ends.finditer(output)]
+    lengths = [end - start for start, end in zip([0] + cuts, cuts + [len(output)])]
+    with open(pieces_file, "wb") as pieces:
+        array.array("I", lengths).tofile(pieces)
+
+
+def stream_throughput(game, replay, work, answers, rounds):
+    """A long scripted game through pipes against `cat` moving the same bytes, and
+    against the replay program writing the game's recorded output in the game's chunks."""
     answers_file = os.path.join(work, "answers")
     output_file = os.path.join(work, "output")
     with open(answers_file, "wb") as out:
@@ -146,41 +165,63 @@ def stream_throughput(game, work, answers, rounds):
     with open(answers_file, "rb") as given, open(output_file, "wb") as taken:
         subprocess.run([game], stdin=given, stdout=taken, check=True)
     output_size = os.path.getsize(output_file)
+    pieces_file = os.path.join(work, "pieces")
+    write_pieces(output_file, pieces_file)
 
     answers_q, output_q = shlex.quote(answers_file), shlex.quote(output_file)
-    game_pipeline = f"cat {answers_q} | {shlex.quote(game)} | cat >/dev/null"
-    copy_pipeline = f"cat {answers_q} | {{ cat >/dev/null; cat {output_q}; }} | cat >/dev/null"
+    pieces_q = shlex.quote(pieces_file)
+    pipelines = {
+        "game": f"cat {answers_q} | {shlex.quote(game)} | cat >/dev/null",
+        "copy": f"cat {answers_q} | {{ cat >/dev/null; cat {output_q}; }} | cat >/dev/null",
+        "replay": f"cat {answers_q} | {shlex.quote(replay)} {output_q} {pieces_q} | cat >/dev/null",
+    }
 
     def timed(pipeline):
         started = time.perf_counter()
         subprocess.run(["sh", "-c", pipeline], check=True)
         return time.perf_counter() - started
 
-    game_times, copy_times = [], []
-    timed(game_pipeline), timed(copy_pipeline)  # warm the page cache and the binaries
+    times = {name: [] for name in pipelines}
+    for pipeline in pipelines.values():
+        timed(pipeline)  # warm the page cache and the binaries
+    order = list(pipelines)
     for i in range(rounds):
-        # Alternate the order so that neither always runs right after the other.
-        if i % 2 == 0:
-            game_times.append(timed(game_pipeline))
-            copy_times.append(timed(copy_pipeline))
-        else:
-            copy_times.append(timed(copy_pipeline))
-            game_times.append(timed(game_pipeline))
-    game_ms, copy_ms = median_ms(game_times), median_ms(copy_times)
+        # Rotate the order so that none always runs right after another.
+        for name in order[i % 3:] + order[: i % 3]:
+            times[name].append(timed(pipelines[name]))
+    game_ms, copy_ms, replay_ms = (median_ms(times[name]) for name in order)
     mib = output_size / (1 << 20)
-    return Figure(
-        f"stream: {answers} answers, {mib:.1f} MiB out (ms)",
-        game_ms,
-        copy_ms,
-        "ms",
-        "<= 1.3 x copy",
-        game_ms <= 1.3 * copy_ms,
-        f"{mib / (game_ms / 1000):.0f} MiB/s of game text, median of {rounds} pairs",
-    )
+    return [
+        Figure(f"stream: {answers} answers, {mib:.1f} MiB out (ms)", game_ms, copy_ms, "ms",
+               "<= 1.3 x copy", game_ms <= 1.3 * copy_ms,
+               f"{mib / (game_ms / 1000):.0f} MiB/s of game text, median of {rounds} rounds"),
+        Figure(f"stream against its replay, {answers} answers (ms)", game_ms, replay_ms, "ms",
+               "<= 1.15 x replay", game_ms <= 1.15 * replay_ms,
+               f"the game's chunks and reads without its work, median of {rounds} rounds"),
+    ]
 
 
-# The ends of the game's questions, and of the reply program's one question.
-QUESTION_ENDS = (b"(Y/N)\r\n", b"PRESS RETURN TO CONTINUE\r\n", b"PLAY AGAIN? Y/N\r\n")
+def instructions_per_answer(game, work, fewer=10_000, more=20_000):
+    """Instructions the game executes per answer of a scripted game on a stream
+    (callgrind): the difference between games of `more` and `fewer` answers, so that
+    the start and the end cancel out."""
+    totals = {}
+    for answers in (fewer, more):
+        answers_file = os.path.join(work, f"answers-{answers}")
+        out_file = os.path.join(work, f"callgrind-{answers}")
+        with open(answers_file, "wb") as out:
+            out.write(b"Y\n" * answers)
+        with open(answers_file, "rb") as given:
+            subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out_file}",
+                            game], stdin=given, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, check=True)
+        with open(out_file) as profile:
+            totals[answers] = next(int(line.split()[1]) for line in profile
+                                   if line.startswith(("summary:", "totals:")))
+    per_answer = (totals[more] - totals[fewer]) / (more - fewer)
+    return Figure(f"stream: instructions per answer, {more} against {fewer} answers",
+                  round(per_answer), None, "", "<= 650", per_answer <= 650,
+                  "callgrind; the game's dice differ from run to run by a few")
 
 
 def answer_questions(argv, answers):
@@ -388,8 +429,9 @@ def main():
     parser.add_argument("--game", required=True)
     parser.add_argument("--one-line", required=True, help="the one-line start-up baseline")
     parser.add_argument("--reply", required=True, help="the 200-byte reply baseline")
+    parser.add_argument("--replay", required=True, help="the stream's replay baseline")
     parser.add_argument("--answers", type=int, default=200_000)
-    parser.add_argument("--rounds", type=int, default=31, help="pairs of stream runs")
+    parser.add_argument("--rounds", type=int, default=31, help="rounds of stream runs")
     parser.add_argument("--driven", type=int, default=5000,
                         help="answers a run of the interactive figure")
     parser.add_argument("--driven-rounds", type=int, default=31,
@@ -403,14 +445,20 @@ def main():
     game = os.path.abspath(args.game)
     one_line = os.path.abspath(args.one_line)
     reply = os.path.abspath(args.reply)
-    for program in (game, one_line, reply):
+    replay = os.path.abspath(args.replay)
+    for program in (game, one_line, reply, replay):
         if not os.access(program, os.X_OK):
             sys.exit(f"bench: {program} is not an executable program")
 
     figures = []
     with tempfile.TemporaryDirectory(prefix="roachlife-bench.") as work:
         log(f"stream: {args.answers} answers, {args.rounds} pairs of runs ...")
-        figures.append(stream_throughput(game, work, args.answers, args.rounds))
+        figures.extend(stream_throughput(game, replay, work, args.answers, args.rounds))
+        if shutil.which("valgrind"):
+            log("instructions per answer under callgrind ...")
+            figures.append(instructions_per_answer(game, work))
+        else:
+            log("instructions per answer: skipped, valgrind is missing")
         log(f"interactive: {args.driven} answers, {args.driven_rounds} pairs of runs ...")
         figures.append(interactive(game, reply, args.driven, args.driven_rounds))
         if shutil.which("tmux"):
