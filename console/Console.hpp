@@ -1,29 +1,30 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
-#include <variant>
 
 #include "console/NumberFormat.hpp"
 #include "console/ScreenOutput.hpp"
-#include "console/StreamOutput.hpp"
 
 namespace roachlife {
 
 // The system's only way to show anything, to the game and to the line editor alike. Its
 // output is chosen once, when it is made: a screen output when standard output is a
-// screen, a stream output when it is a file or a pipe. Neither is reached through a
-// virtual call: a scripted game is nothing but printText, whose stream way is here,
-// inline, and the screen's a call.
+// screen; on a file or a pipe, none, every text and line end going to the terminal's
+// queue as it is, and what needs a screen doing nothing. Nothing is a virtual call: a
+// scripted game is nothing but printText, whose stream way is here, inline.
 class Console {
 public:
-    explicit Console(Terminal& terminal) : terminal_(terminal), output_(outputFor(terminal)) {}
+    explicit Console(Terminal& terminal) : terminal_(terminal) {
+        if (terminal.outputIsScreen()) screen_.emplace(terminal);
+    }
 
     void clearScreen() {
-        onOutput([](auto& output) { output.clearScreen(); });
+        if (screen_) screen_->clearScreen();
     }
     void printText(std::string_view text, bool endsLine) {
-        if (auto* const screen = std::get_if<ScreenOutput>(&output_)) [[unlikely]] {
-            screen->printText(text, endsLine);
+        if (screen_) [[unlikely]] {
+            screen_->printText(text, endsLine);
             return;
         }
         terminal_.write(text);
@@ -46,41 +47,34 @@ public:
     // Leaves the cursor on the cell after the last byte, which is column 0 of the next
     // row when the text filled its row.
     void write(std::string_view text) {
-        onOutput([text](auto& output) { output.write(text); });
+        if (screen_) screen_->write(text);
     }
     // By a number of rows (negative: up), to a column counted from 0.
     void moveCursor(int rows, int column) {
-        onOutput([rows, column](auto& output) { output.moveCursor(rows, column); });
+        if (screen_) screen_->moveCursor(rows, column);
     }
     // Blanks from the cursor to the end of the window.
     void eraseBelow() {
-        onOutput([](auto& output) { output.eraseBelow(); });
+        if (screen_) screen_->eraseBelow();
     }
     // Paints the window again (see Terminal): what was printed since the last clear,
     // wrapped at the current width, its last text the prompt, the cursor right after it.
     void repaint() {
-        onOutput([](auto& output) { output.repaint(); });
+        if (screen_) screen_->repaint();
     }
     // The edited line is finished, as typed, and stands after its prompt: from now on a
     // repaint shows it there too.
     void keep(std::string_view line) {
-        onOutput([line](auto& output) { output.keep(line); });
+        if (screen_) {
+            screen_->keep(line);
+        } else {
+            terminal_.write(line);
+        }
     }
 
 private:
-    using Output = std::variant<StreamOutput, ScreenOutput>;
-
-    static Output outputFor(Terminal& terminal) {
-        if (terminal.outputIsScreen()) return Output(std::in_place_type<ScreenOutput>, terminal);
-        return Output(std::in_place_type<StreamOutput>, terminal);
-    }
-    template <typename Call>
-    void onOutput(Call call) {
-        std::visit(call, output_);
-    }
-
     Terminal& terminal_;
-    Output output_;
+    std::optional<ScreenOutput> screen_;  // none on a stream
 };
 
 }  // namespace roachlife
