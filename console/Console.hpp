@@ -12,7 +12,9 @@ namespace roachlife {
 // output is chosen once, when it is made: a screen output when standard output is a
 // screen; on a file or a pipe, none, every text and line end going to the terminal's
 // queue as it is, and what needs a screen doing nothing. Nothing is a virtual call: a
-// scripted game is nothing but printText, whose stream way is here, inline.
+// scripted game is nothing but printText, whose stream way is here, for the compiler
+// to inline (forcing it at every call costs 25 instructions an answer more than its
+// own choice).
 class Console {
 public:
     explicit Console(Terminal& terminal) : terminal_(terminal) {
