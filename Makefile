@@ -129,7 +129,8 @@ reliability:
 # ---- The web edition (cmake/Web.cmake), the web preset, built with Debian's Emscripten
 # into build/web: site/ for any static host, roachlife.html to open from disk,
 # roachlife-node.js for node. EMSCRIPTEN_TOOLCHAIN=FILE builds with another Emscripten's
-# toolchain file than the preset's (in a fresh build/web: an existing one keeps its own).
+# toolchain file than the preset's (in a fresh build/web: an existing one keeps its own),
+# of the one version cmake/Web.cmake was checked against.
 WEB_PORT ?= 8000
 
 ## web: the web edition in build/web (the site, the single file, the node game)
