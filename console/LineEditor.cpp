@@ -103,10 +103,8 @@ void LineEditor::follow(std::size_t newPosition) {
     moveTo(position_);
 }
 
-// After a resize, or a continue, the rows on the screen are whatever the terminal made
-// of them: reflowed to the new width or not, scrolled, written over by a shell. None
-// of that is read back: the screen is painted again from the console's own state, the
-// prompt last, and the line drawn after it at the width the window has now.
+// Nothing on the screen is read back (see Terminal): the line is drawn after the prompt
+// that the console painted again, at the width the window has now.
 void LineEditor::repaint() {
     console_.repaint();
     cursor_ = 0;
