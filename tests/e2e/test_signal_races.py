@@ -11,17 +11,11 @@ The continues come from a pidfd, so that none can reach another process that tak
 game's pid once it has gone.
 """
 
-import fcntl
 import os
-import pty
 import select
 import shlex
 import signal
-import struct
-import subprocess
 import sys
-import tempfile
-import termios
 import time
 import unittest
 
@@ -29,10 +23,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import DEFAULT_TIMEOUT, game_binary  # noqa: E402
 from texts import FAREWELL, REPLAY_QUESTION  # noqa: E402
+import ptyshell  # noqa: E402
 
 TRIES = 300  # per case; a game that takes its mode again lost 20 to 294 of them
 
-SHELL_PROMPT = b"RACE$ "
 PROMPT_AFTER = b"\n? "  # the editor's prompt at the start of a row
 REPLAY_SHOWN = REPLAY_QUESTION.encode()
 FAREWELL_SHOWN = FAREWELL.encode()
@@ -53,56 +47,11 @@ def sanitizer_options():
     return options
 
 
-class DashOnPty:
-    """An interactive dash, session leader on a pseudo-terminal whose master side the
-    test holds; everything the terminal shows is collected in ``seen``."""
+class DashOnPty(ptyshell.ShellOnPty):
+    """An interactive dash on a pseudo-terminal of the test's own (ptyshell.py)."""
 
     def __init__(self):
-        self.master, slave = pty.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
-        self.home = tempfile.mkdtemp(prefix="roachlife-races-")
-
-        def lead_session():
-            os.setsid()
-            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-
-        self.shell = subprocess.Popen(
-            ["dash", "-i"], stdin=slave, stdout=slave, stderr=slave, cwd=self.home,
-            preexec_fn=lead_session,
-            env={"PATH": "/usr/bin:/bin", "HOME": self.home, "TERM": "dumb",
-                 "PS1": SHELL_PROMPT.decode(), **sanitizer_options()})
-        # Kept open, but not as a controlling terminal, to read the mode through.
-        self.tty = os.open(os.ttyname(slave), os.O_RDWR | os.O_NOCTTY)
-        os.close(slave)
-        self.seen = b""
-        self.read_until(lambda: self.seen.endswith(SHELL_PROMPT), "the shell's prompt")
-        self.mode = self.stty("-g")
-
-    def close(self):
-        self.shell.kill()
-        self.shell.wait()
-        os.close(self.tty)
-        os.close(self.master)
-        os.rmdir(self.home)
-
-    def stty(self, *args):
-        return subprocess.run(["stty", *args], stdin=self.tty, capture_output=True, text=True,
-                              check=True).stdout.strip()
-
-    def read_some(self, timeout):
-        """Reads what the terminal shows within timeout; False if nothing came."""
-        if not select.select([self.master], [], [], timeout)[0]:
-            return False
-        self.seen += os.read(self.master, 65536)
-        return True
-
-    def read_until(self, condition, what):
-        deadline = time.monotonic() + DEFAULT_TIMEOUT
-        while not condition():
-            left = deadline - time.monotonic()
-            if left <= 0 or not self.read_some(left):
-                raise AssertionError("timed out waiting for %s; the terminal shows:\n%r"
-                                     % (what, self.seen[-400:]))
+        super().__init__("dash", sanitizer_options())
 
     def start_game(self):
         """Starts the game from the shell; returns a pidfd of it, once it waits at its
@@ -143,15 +92,7 @@ class DashOnPty:
         """Waits until the game has ended and the shell shows its prompt again."""
         self.read_until(lambda: select.select([game], [], [], 0)[0], "the game to end")
         os.close(game)
-        self.read_until(lambda: self.seen.endswith(SHELL_PROMPT), "the shell's prompt")
-
-    def mode_changed(self):
-        """True if the terminal's mode (stty -g) is not the one it had before the game;
-        puts it back for the next try."""
-        changed = self.stty("-g") != self.mode
-        if changed:
-            self.stty(self.mode)
-        return changed
+        self.read_until(lambda: self.seen.endswith(ptyshell.SHELL_PROMPT), "the shell's prompt")
 
 
 def send(game, signal_number):
