@@ -186,7 +186,7 @@ private:
                                  nullptr, decoder_.pending() ? &escapeWait : nullptr);
         if (ready < 0) {
             if (errno == EINTR) return std::nullopt;  // the news, if any, is taken next round
-            return keyEndOfInput;
+            return endOfKeys();
         }
         if (ready == 0) {
             decoder_.timeOut();
@@ -204,9 +204,14 @@ private:
         if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
             return std::nullopt;
         }
-        if (got <= 0) return keyEndOfInput;  // hung up
+        if (got <= 0) return endOfKeys();
         for (ssize_t i = 0; i < got; ++i) decoder_.feed(bytes[static_cast<std::size_t>(i)]);
         return std::nullopt;
+    }
+
+    static Key endOfKeys() {
+        posix::hangUpIfGone();
+        return keyEndOfInput;
     }
 
     const bool outputIsScreen_ = isatty(STDOUT_FILENO) == 1;

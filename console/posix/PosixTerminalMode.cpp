@@ -4,7 +4,7 @@
 // console ask, before its prompt shows, and kept until the program ends, so that keys
 // typed between asks wait, unechoed, for the next one. Every way out gives the original
 // mode back: normal exit, the signals that end the program (whose default action then
-// ends it as before), and a stop (Ctrl+Z). After every
+// ends it as before), a terminal that went away, and a stop (Ctrl+Z). After every
 // continue the game's mode is taken again, whatever stopped the program: a shell puts
 // its own mode back when a job stops, also on SIGSTOP. Once the program is on its way
 // out, nothing takes the game's mode again. A signal that was ignored when the program
@@ -270,6 +270,23 @@ void drainWakePipe() {
     std::array<char, 64> bytes{};
     while (::read(wakeReaderEnd, bytes.data(), bytes.size()) > 0) {
     }
+}
+
+// POSIX's terminal that went away: its reads give the end of the file and its writes
+// fail with EIO. SIGHUP goes to the session's leader, and not always to the program;
+// the program then sends it to itself, which ends it as the signal does (a shell
+// reports 129). Where SIGHUP is ignored (nohup), the keys have ended, no more. The
+// empty write tells nothing else: SIGTTOU is blocked around it, so that it cannot
+// stop a program in the background.
+void hangUpIfGone() {
+    sigset_t ttou;
+    sigset_t before;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &before);
+    const bool gone = ::write(STDIN_FILENO, "", 0) < 0 && errno == EIO;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    if (gone) raise(SIGHUP);
 }
 
 }  // namespace roachlife::posix

@@ -27,4 +27,7 @@ std::optional<Key> takeNews();
 int wakeReader();
 void drainWakePipe();
 
+// Called when the keys end: a terminal that went away ends the program as SIGHUP does.
+void hangUpIfGone();
+
 }  // namespace roachlife::posix

@@ -245,15 +245,18 @@ class UnusualBytesTest(unittest.TestCase):
 
 class HangUpTest(unittest.TestCase):
     """The game writes to a pseudo-terminal whose other side closes: it must end, and
-    not spin on writes that fail for good."""
+    not spin on writes that fail for good. With its keys from that terminal, the
+    terminal gone is a hang-up; with other input, the output is lost."""
 
-    def start_on_pty(self, controlling, stdin=None):
+    def start_on_pty(self, controlling, stdin=None, hang_up=signal.SIG_DFL):
+        """hang_up: SIGHUP's action as the game starts."""
         master, slave = pty.openpty()
 
         def become_session_leader():
             os.setsid()
             if controlling:
                 fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+            signal.signal(signal.SIGHUP, hang_up)
 
         game = subprocess.Popen([game_binary()], stdin=stdin or slave, stdout=slave,
                                 stderr=slave, preexec_fn=become_session_leader)
@@ -271,15 +274,17 @@ class HangUpTest(unittest.TestCase):
         os.close(master)
         return wait_with_usage(game, DEFAULT_TIMEOUT)
 
-    def test_hang_up_of_its_controlling_terminal_ends_it_by_its_signal(self):
-        status, cpu = self.start_on_pty(controlling=True)
-        self.assertEqual(status, -signal.SIGHUP)
-        self.assertLess(cpu, 2.0)
-
-    def test_hang_up_of_a_terminal_it_only_uses_ends_the_game_normally(self):
-        status, cpu = self.start_on_pty(controlling=False)
-        self.assertEqual(status, 0)
-        self.assertLess(cpu, 2.0)
+    def test_hang_up_of_its_terminal_ends_it_as_sighup_does(self):
+        # Only a controlling terminal's hang-up sends the game SIGHUP; one that it only
+        # uses is gone all the same, and the game ends as the signal would end it. With
+        # SIGHUP ignored (nohup), its keys have ended and it comes to its normal end.
+        for controlling, hang_up, status in [(True, signal.SIG_DFL, -signal.SIGHUP),
+                                             (False, signal.SIG_DFL, -signal.SIGHUP),
+                                             (True, signal.SIG_IGN, 0)]:
+            with self.subTest(controlling=controlling, ignored=hang_up == signal.SIG_IGN):
+                got, cpu = self.start_on_pty(controlling, hang_up=hang_up)
+                self.assertEqual(got, status)
+                self.assertLess(cpu, 2.0)
 
     def test_hang_up_of_the_output_with_endless_input_ends_the_game(self):
         status, _ = self.start_on_pty(controlling=False, stdin=endless_yes(self))

@@ -111,6 +111,26 @@ class EndingSignalsTest(unittest.TestCase):
                     self.assertEqual(after, before, "the terminal's mode")
 
 
+class HangUpTest(unittest.TestCase):
+    """A terminal that goes away (its pane closed) is a hang-up: the game ends as SIGHUP
+    ends it, whether the signal reaches it or only the end of its keys does: only the
+    session's leader is sure to be sent SIGHUP. The pane is closed a few times in each
+    shell, as the two came in either order."""
+
+    TRIES = 15
+
+    def test_closing_the_pane_ends_the_game_by_sighup(self):
+        for shell in SHELLS:
+            for attempt in range(self.TRIES):
+                with self.subTest(shell=shell, attempt=attempt), shell_terminal(shell) as term:
+                    # sh notes the hang-up and goes on, to write the game's status.
+                    game = ShGame(term, setup="trap : HUP;")
+                    term.tmux("kill-pane", "-t", term.target)
+                    term.wait_until(lambda: os.path.exists(game.status_file) and
+                                    os.path.getsize(game.status_file), "the game's status")
+                    self.assertEqual(int(game.read(game.status_file)), 128 + signal.SIGHUP)
+
+
 class IgnoredSignalsTest(unittest.TestCase):
     """A signal that the game was started with ignored (`trap ''`, nohup) stays
     ignored, as in any Unix program: the game plays on, and another signal still
