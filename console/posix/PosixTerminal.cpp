@@ -1,12 +1,9 @@
 // The console services' platform layer on a Unix terminal.
 //
 // The screen is driven by the ECMA-48 sequences listed in console/AnsiTerminal.hpp; the
-// beep is BEL.
-//
-// The terminal's mode and the signals are in PosixTerminalMode.cpp.
-//
-// Every wait is a select(), which takes terminals on every POSIX system; macOS's poll()
-// does not (it answers POLLNVAL for a terminal at once).
+// beep is BEL. The terminal's mode and the signals are in PosixTerminalMode.cpp. Every
+// wait is a select(), which takes terminals on every POSIX system; macOS's poll() does
+// not (it answers POLLNVAL for a terminal at once).
 
 #include <sys/ioctl.h>
 #include <sys/select.h>
@@ -72,9 +69,8 @@ public:
         if (outputIsScreen_) posix::watchTheWindow();
     }
 
-    // Asked as the program is wired, and at every beep; the answers to this and to
-    // inputIsConsole can only change if standard output or input were replaced, which
-    // the program never does, so the system is asked once.
+    // Asked once: the answers to this and to inputIsConsole could only change if
+    // standard output or input were replaced, which the program never does.
     bool outputIsScreen() override { return outputIsScreen_; }
 
     int readScreenWidth() override {
@@ -192,7 +188,6 @@ private:
             decoder_.timeOut();
             return std::nullopt;
         }
-        if (wakeReader >= 0 && FD_ISSET(wakeReader, &readable)) posix::drainWakePipe();
         // A terminal that hung up reads as ready too: the read then ends the input.
         if (FD_ISSET(STDIN_FILENO, &readable)) return readBytes();
         return std::nullopt;

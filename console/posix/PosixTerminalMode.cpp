@@ -1,26 +1,15 @@
 // The terminal's mode and the signals of the POSIX layer.
 //
-// The terminal's own mode (echo, line editing, flow control) is replaced on the first
-// console ask, before its prompt shows, and kept until the program ends, so that keys
-// typed between asks wait, unechoed, for the next one. Every way out gives the original
-// mode back: normal exit, the signals that end the program (whose default action then
-// ends it as before), a terminal that went away, and a stop (Ctrl+Z). After every
-// continue the game's mode is taken again, whatever stopped the program: a shell puts
-// its own mode back when a job stops, also on SIGSTOP. Once the program is on its way
-// out, nothing takes the game's mode again. A signal that was ignored when the program
-// started is left ignored.
-//
-// The mode is given back wherever the terminal still holds the game's, in the
-// foreground or not: under a wrapper (`sh -c`, make) that stops or ends with the game,
-// the shell may take the terminal back before the game's handler runs, and a shell
-// that keeps no mode of its own (dash) would be left with the game's. A shell that has
-// put its own mode back keeps it. Every handler runs with SIGTTOU blocked, so that a
-// change of the mode from the background goes through rather than stopping the
-// program inside the handler.
-//
-// The game's mode is taken only in the foreground, and outside the handlers: continued
-// in the background (a stop and `bg`), the program leaves the terminal to the
-// foreground job and paints nothing until it is continued in the foreground.
+// The game's mode is taken on the first console ask and kept to the end, so that keys
+// typed between asks wait, unechoed, for the next. Every way out (normal exit, the
+// ending signals, whose default action then ends the program, a terminal gone, a stop)
+// gives the original mode back wherever the terminal still holds the game's, in the
+// foreground or not: under a wrapper that stops or ends with the game (sh -c, make),
+// the shell may take the terminal back before the game's handler runs, and dash keeps
+// no mode of its own. Handlers run with SIGTTOU blocked, so that nothing stops them
+// halfway. The game's mode is taken again after every continue (a shell puts its own
+// back at a stop, also at SIGSTOP), outside the handlers and only in the foreground;
+// never once the program is on its way out. A signal ignored at the start stays so.
 
 #include "console/posix/PosixTerminalMode.hpp"
 
@@ -37,8 +26,6 @@ namespace roachlife::posix {
 
 namespace {
 
-// ======================= Shared with the signal handlers =======================
-
 termios originalMode;
 termios gameMode;
 volatile sig_atomic_t gameModeInForce = 0;
@@ -54,13 +41,10 @@ constexpr std::array endingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr std::array newsSignals = {SIGCONT, SIGWINCH};
 
 // Every handler runs with all the signals of this layer blocked, so that none runs in
-// the middle of another (a continue between an ending signal's restore and its death),
-// and with SIGTTOU blocked.
+// the middle of another (a continue between an ending signal's restore and its death).
 sigset_t handledSignals;
 
-// True when a job-control shell has put the program in the background of its terminal.
-// A terminal that is not the program's controlling one has no foreground to ask about
-// (tcgetpgrp fails).
+// A terminal that is not the program's controlling one has no foreground (tcgetpgrp fails).
 bool inBackground() {
     const pid_t foreground = tcgetpgrp(STDIN_FILENO);
     return foreground > 0 && foreground != getpgrp();
@@ -74,17 +58,14 @@ bool terminalHoldsGameMode() {
            now.c_cc[VMIN] == gameMode.c_cc[VMIN] && now.c_cc[VTIME] == gameMode.c_cc[VTIME];
 }
 
-// Lends the original mode back, for a stop or for good; SIGTTOU is blocked by then.
+// For a stop or for good; SIGTTOU is blocked by then.
 void lendOriginalMode() {
-    if (gameModeInForce && terminalHoldsGameMode()) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &originalMode);
-    }
+    if (gameModeInForce && terminalHoldsGameMode()) tcsetattr(0, TCSANOW, &originalMode);
 }
 
-// Gives the original mode back for good, on the way out. The continue and the resize are
-// blocked first, and the mark cleared after the restore, so that neither can take the
-// game's mode again; an ending signal that comes in between still finds the mark and
-// restores once more.
+// On the way out. The continue and the resize are blocked first, and the mark cleared
+// after the restore, so that nothing takes the game's mode again; an ending signal that
+// comes in between still finds the mark and restores once more.
 void restoreForGood() {
     sigset_t blocked;
     sigemptyset(&blocked);
@@ -93,6 +74,16 @@ void restoreForGood() {
     sigprocmask(SIG_BLOCK, &blocked, nullptr);
     lendOriginalMode();
     gameModeInForce = 0;
+}
+
+// Blocks or unblocks one signal; returns the mask as it was.
+sigset_t changeMask(int how, int signal) {
+    sigset_t one;
+    sigset_t before;
+    sigemptyset(&one);
+    sigaddset(&one, signal);
+    sigprocmask(how, &one, &before);
+    return before;
 }
 
 void wake() {
@@ -131,10 +122,7 @@ extern "C" void onStop(int signal) {
     const int savedErrno = errno;
     lendOriginalMode();
     setHandler(signal, SIG_DFL);
-    sigset_t stopOnly;
-    sigemptyset(&stopOnly);
-    sigaddset(&stopOnly, signal);
-    sigprocmask(SIG_UNBLOCK, &stopOnly, nullptr);
+    changeMask(SIG_UNBLOCK, signal);
     raise(signal);  // the process stops here, and goes on from here when continued
     setHandler(signal, onStop);
     errno = savedErrno;
@@ -164,9 +152,8 @@ void prepareHandledSignals() {
     sigaddset(&handledSignals, SIGTTOU);
 }
 
-// Without the pipe the game still works: the news is taken when a signal cuts the
-// wait short, or at the next key at the latest. It goes without one when no
-// descriptor is left for it, or none below FD_SETSIZE: select waits on no other.
+// Without the pipe (no descriptor left, or none below FD_SETSIZE, where select waits)
+// the news is taken when a signal cuts the wait short, or at the next key at the latest.
 void openWakePipe() {
     int ends[2];
     if (pipe(ends) != 0) return;
@@ -192,21 +179,16 @@ void takeSignals() {
 }
 
 // A parent that ignores SIGTTOU lets a change of the mode through from the background:
-// the program then waits there, touching nothing, for a continue in the foreground.
+// the program waits there instead, touching nothing, for a continue in the foreground.
 void waitForTheForeground() {
     if (!ignored(SIGTTOU)) return;
-    sigset_t continued;
-    sigset_t before;
-    sigemptyset(&continued);
-    sigaddset(&continued, SIGCONT);
-    sigprocmask(SIG_BLOCK, &continued, &before);
+    const sigset_t before = changeMask(SIG_BLOCK, SIGCONT);
     while (inBackground()) sigsuspend(&before);
     sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
-// Takes the game's mode in the foreground. From the background, the system itself
-// stops the program's group (SIGTTOU) in the same step as it looks at the foreground,
-// as it stops any program that changes the mode from there, until `fg`.
+// From the background the system stops the program's group (SIGTTOU), in the same step
+// as it looks at the foreground, as for any program that changes the mode there.
 void setGameMode(int when) {
     waitForTheForeground();
     while (tcsetattr(STDIN_FILENO, when, &gameMode) != 0 && errno == EINTR) {
@@ -248,9 +230,12 @@ std::optional<termios> takeGameMode() {
     return originalMode;
 }
 
-// Drawing afresh after a continue takes the new width too, so a resize noted with it
-// needs nothing more.
+// The pipe is emptied first: a signal after that wakes the next wait. Drawing afresh
+// after a continue takes the new width too, so a resize noted with it needs no more.
 std::optional<Key> takeNews() {
+    std::array<char, 64> bytes{};
+    while (wakeReaderEnd >= 0 && ::read(wakeReaderEnd, bytes.data(), bytes.size()) > 0) {
+    }
     if (resumedUnseen) {
         if (gameModeInForce) setGameMode(TCSANOW);
         resumedUnseen = 0;
@@ -266,24 +251,12 @@ std::optional<Key> takeNews() {
 
 int wakeReader() { return wakeReaderEnd; }
 
-void drainWakePipe() {
-    std::array<char, 64> bytes{};
-    while (::read(wakeReaderEnd, bytes.data(), bytes.size()) > 0) {
-    }
-}
-
-// POSIX's terminal that went away: its reads give the end of the file and its writes
-// fail with EIO. SIGHUP goes to the session's leader, and not always to the program;
-// the program then sends it to itself, which ends it as the signal does (a shell
-// reports 129). Where SIGHUP is ignored (nohup), the keys have ended, no more. The
-// empty write tells nothing else: SIGTTOU is blocked around it, so that it cannot
-// stop a program in the background.
+// A terminal gone, by POSIX, reads as the end of the file and fails writes with EIO. Its
+// SIGHUP is sure to reach only the session's leader: the program sends itself one, which
+// ends it as the signal does (nohup ignores it). The empty write cannot stop the program
+// in the background either, with SIGTTOU blocked.
 void hangUpIfGone() {
-    sigset_t ttou;
-    sigset_t before;
-    sigemptyset(&ttou);
-    sigaddset(&ttou, SIGTTOU);
-    sigprocmask(SIG_BLOCK, &ttou, &before);
+    const sigset_t before = changeMask(SIG_BLOCK, SIGTTOU);
     const bool gone = ::write(STDIN_FILENO, "", 0) < 0 && errno == EIO;
     sigprocmask(SIG_SETMASK, &before, nullptr);
     if (gone) raise(SIGHUP);

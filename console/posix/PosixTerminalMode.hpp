@@ -10,24 +10,21 @@
 // program, for PosixTerminal.cpp's reads and writes.
 namespace roachlife::posix {
 
-// At start-up, on an output that is a screen: resizes, and continues (whose resize
-// while stopped went to the shell), are told to takeWidthNews.
+// On a screen output, from the start: a resize, or a continue (a resize while stopped
+// went to the shell), makes takeWidthNews true once; so does its first call.
 void watchTheWindow();
-// True once after every resize or continue, and at the first call.
 bool takeWidthNews();
 
-// Puts standard input's terminal in the game's mode for the rest of the run and takes
-// the signals; returns the mode it had, or nothing if the mode was taken already or
-// cannot be read.
+// Takes the game's mode for the rest of the run, and the signals; returns the mode the
+// terminal had, or nothing if it was taken already or cannot be read.
 std::optional<termios> takeGameMode();
 
-// The news the signal handlers noted since the last call (a continue, a resize).
+// The news the handlers noted (a continue, a resize), and the pipe they wake the wait
+// for keys through (-1 without one), which takeNews empties.
 std::optional<Key> takeNews();
-// Where a handler writes a byte to wake the wait for keys; -1 without one.
 int wakeReader();
-void drainWakePipe();
 
-// Called when the keys end: a terminal that went away ends the program as SIGHUP does.
+// When the keys end: a terminal gone ends the program as SIGHUP does.
 void hangUpIfGone();
 
 }  // namespace roachlife::posix
