@@ -145,12 +145,14 @@ web:
 web-serve: web
 	python3 web/serve.py --directory build/web/site --port $(WEB_PORT)
 
-# The unit tests under node, the node game against the Linux game, and the page in
-# headless chromium and firefox-esr, driven by puppeteer-core (tests/web/package-lock.json,
-# installed into build/web/test-npm); .ci/web.sh runs this in CI.
+# The unit tests under node, the node game against the Linux game and the terminals'
+# contract, and the page in headless chromium and firefox-esr, driven by puppeteer-core
+# (tests/web/package-lock.json, installed into build/web/test-npm); .ci/web.sh runs this
+# in CI.
 ## web-test: the web edition's tests: unit tests under node, the node game, the page in browsers
 web-test: web build
 	cmake --build --preset web --target roachlife_web_test_packages
 	ctest --preset web
 	ROACHLIFE_BIN=$(CURDIR)/build/$(PRESET)/roachlife python3 tests/web/test_node_stream.py
+	python3 tests/contract/terminal_contract.py node --game $(CURDIR)/build/web/roachlife-node.js
 	node --test --test-concurrency=$(shell nproc) --test-timeout=300000 tests/web/test_*.js

@@ -4,8 +4,9 @@
 #      game and its tests are 64-bit programs, so no i386 architecture is added)
 #   2. build the Unix game as the reference for the stream tests (build/windows/host)
 #   3. configure and build the "windows" preset (build/windows)
-#   4. run the unit tests, the stream tests and the console tests under Wine, each
-#      unit test whose Wine process died as it started up to twice more
+#   4. run the unit tests, the stream tests, the console tests and the terminals'
+#      contract under Wine, each unit test whose Wine process died as it started up to
+#      twice more
 # Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -69,8 +70,12 @@ ctest --preset windows -R '^windows\.stream\.' --no-tests=error || failures=$((f
 step "Console tests under Wine, in tmux"
 ctest --preset windows -R '^windows\.console\.' --no-tests=error || failures=$((failures + 1))
 
+step "What every Terminal owes, under Wine"
+python3 tests/contract/terminal_contract.py wine --game "$build/roachlife.exe" ||
+    failures=$((failures + 1))
+
 if [ "$failures" -ne 0 ]; then
-    step "Windows: $failures of 3 test stages failed"
+    step "Windows: $failures of 4 test stages failed"
     exit 1
 fi
 step "Windows: all tests passed"

@@ -344,6 +344,51 @@ def shell_terminal(shell: str):
         yield term
 
 
+SHELLS = ("bash", "dash")
+
+
+class ShGame:
+    """The game started by a plain sh in the pane, which writes the terminal's mode
+    before and after the game and the game's exit status to files."""
+
+    _count = 0
+
+    def __init__(self, term, setup=""):
+        ShGame._count += 1
+        self.term = term
+        name = "game%d" % ShGame._count
+        self.before, self.after, self.status_file = (
+            term.path(name + suffix) for suffix in (".before", ".after", ".status"))
+        # sh only notes INT and QUIT from the keyboard and goes on; the game, which
+        # does not inherit the note, gets the signal's default action.
+        script = ("trap : INT QUIT; %s stty -g >%s; roachlife; echo $? >%s; stty -g >%s"
+                  % (setup, self.before, self.status_file, self.after))
+        term.send_text("sh -c %s" % shlex.quote(script))
+        term.send_keys("Enter")
+        term.wait_for(lambda s: TerminalGame.ask_of(s) == "pause", what="the first pause")
+        # Taken before the prompt shows, so that no key typed at once meets the echo.
+        assert is_raw(term), ("expected the terminal without echo when the prompt shows, "
+                              "saw it still echoing:\n" + term.screen().dump())
+
+    def read(self, path):
+        with open(path) as f:
+            return f.read().strip()
+
+    def result(self):
+        """The exit status and the modes before and after, once sh has them."""
+        self.term.wait_until(lambda: os.path.exists(self.after) and os.path.getsize(self.after),
+                             "the game to end")
+        return int(self.read(self.status_file)), self.read(self.before), self.read(self.after)
+
+
+def send_signal(term, send):
+    """Sends a signal to the game: a key name is pressed, a number sent to its pid."""
+    if isinstance(send, str):
+        term.send_keys(send)
+    else:
+        os.kill(game_pid(term), send)
+
+
 def tty_mode(term: TmuxTerminal) -> str:
     """The pane terminal's mode as `stty -g` prints it, read from outside."""
     with open(term.pane_tty(), "rb") as tty:
@@ -358,9 +403,9 @@ def is_raw(term: TmuxTerminal) -> bool:
     return not lflag & (termios.ECHO | termios.ICANON)
 
 
-def game_pid(term: TmuxTerminal) -> int:
+def game_pid(term: TmuxPane, name: str = "roachlife") -> int:
     """The pid of the game that runs in the pane (a descendant of its shell, which may
-    have started it through another)."""
+    have started it through another), its process named name."""
     shell = term.pane_pid()
     parents, names = {}, {}
     for entry in os.listdir("/proc"):
@@ -374,15 +419,15 @@ def game_pid(term: TmuxTerminal) -> int:
         name_end = stat.rindex(")")
         names[int(entry)] = stat[stat.index("(") + 1:name_end]
         parents[int(entry)] = int(stat[name_end + 2:].split()[1])
-    for pid, name in names.items():
+    for pid, found in names.items():
         ancestor = parents.get(pid)
         while ancestor and ancestor != shell:
             ancestor = parents.get(ancestor)
-        if name == "roachlife" and ancestor == shell:
+        if found == name and ancestor == shell:
             return pid
-    raise AssertionError("expected roachlife under the pane's shell (pid %d), saw these: %r"
-                         % (shell, {pid: parents.get(pid) for pid, name in names.items()
-                                    if name == "roachlife"}))
+    raise AssertionError("expected %s under the pane's shell (pid %d), saw these: %r"
+                         % (name, shell, {pid: parents.get(pid) for pid, found in names.items()
+                                          if found == name}))
 
 
 # ================================ A process's use ================================

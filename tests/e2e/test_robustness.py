@@ -22,9 +22,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import DEFAULT_TIMEOUT, PipeGame, game_binary, run_piped  # noqa: E402
 from texts import FIRST_DAY  # noqa: E402
 from transcript import assert_declining_lives, parse  # noqa: E402
-from streams import (  # noqa: E402
-    F_GETPIPE_SZ, assert_broken_outputs_end_the_game, endless_yes, queued_bytes, wait_with_usage,
-)
+from streams import F_GETPIPE_SZ, endless_yes, queued_bytes, wait_with_usage  # noqa: E402
 
 
 # ======================= Checking a transcript of any game =======================
@@ -118,11 +116,6 @@ class OddStandardStreamsTest(unittest.TestCase):
                               **streams)
         self.assertEqual((done.returncode, done.stderr), (0, b""))
         return done.stdout
-
-    def test_output_that_cannot_be_written(self):
-        # An output that refuses every write is as lost as a closed pipe: even endless
-        # input must come to the normal end, without spinning.
-        assert_broken_outputs_end_the_game(self, [game_binary()], DEFAULT_TIMEOUT)
 
     def test_input_that_fails_or_is_not_there(self):
         directory = os.open(os.path.dirname(os.path.abspath(__file__)), os.O_RDONLY)

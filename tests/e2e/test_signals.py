@@ -1,12 +1,10 @@
 """Signals, stops and resizes while the game waits for a typed line in a real terminal.
 
-The terminal's mode is read where nobody else can have put it back: an interactive
-bash restores its own saved mode when a job dies of a signal or stops, which would
-hide a game that left the terminal raw. So the games that end by a signal run under
-a plain `sh` that saves the mode before the game and again right after it, and a stop
-sent to the game alone is checked by reading the terminal's mode from outside. The
-tests run under an interactive dash as well as bash: dash does job control too, but
-restores no mode of its own.
+The terminal's mode is read where nobody else can have put it back (harness.ShGame),
+and a stop sent to the game alone is checked by reading the terminal's mode from
+outside. The tests run under an interactive dash as well as bash: dash does job
+control too, but restores no mode of its own. The signals that end the game are cases
+of the terminals' contract (tests/contract/terminal_contract.py).
 """
 
 import os
@@ -18,48 +16,12 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import (  # noqa: E402
-    CLEAR, TerminalGame, TmuxTerminal, expect_line, game_binary, game_pid, is_raw,
-    resize_and_wait_for_paints, shell_terminal, tty_mode,
+    CLEAR, SHELLS, ShGame, TerminalGame, TmuxTerminal, expect_line, game_binary, game_pid,
+    is_raw, resize_and_wait_for_paints, send_signal, shell_terminal, tty_mode,
 )
 from processes import process_state  # noqa: E402
 from texts import ATE_PREFIXES  # noqa: E402
 
-
-SHELLS = ("bash", "dash")
-
-
-class ShGame:
-    """The game started by a plain sh in the pane, which writes the terminal's mode
-    before and after the game and the game's exit status to files."""
-
-    _count = 0
-
-    def __init__(self, term, setup=""):
-        ShGame._count += 1
-        self.term = term
-        name = "game%d" % ShGame._count
-        self.before, self.after, self.status_file = (
-            term.path(name + suffix) for suffix in (".before", ".after", ".status"))
-        # sh only notes INT and QUIT from the keyboard and goes on; the game, which
-        # does not inherit the note, gets the signal's default action.
-        script = ("trap : INT QUIT; %s stty -g >%s; roachlife; echo $? >%s; stty -g >%s"
-                  % (setup, self.before, self.status_file, self.after))
-        term.send_text("sh -c %s" % shlex.quote(script))
-        term.send_keys("Enter")
-        term.wait_for(lambda s: TerminalGame.ask_of(s) == "pause", what="the first pause")
-        # Taken before the prompt shows, so that no key typed at once meets the echo.
-        assert is_raw(term), ("expected the terminal without echo when the prompt shows, "
-                              "saw it still echoing:\n" + term.screen().dump())
-
-    def read(self, path):
-        with open(path) as f:
-            return f.read().strip()
-
-    def result(self):
-        """The exit status and the modes before and after, once sh has them."""
-        self.term.wait_until(lambda: os.path.exists(self.after) and os.path.getsize(self.after),
-                             "the game to end")
-        return int(self.read(self.status_file)), self.read(self.before), self.read(self.after)
 
 
 def limit_descriptors(term, count):
@@ -74,41 +36,6 @@ def sanitized(binary):
     check that memory can be read goes through a pipe."""
     with open(binary, "rb") as f:
         return b"__ubsan_handle" in f.read()
-
-
-def send_signal(term, send):
-    """Sends a signal to the game: a key name is pressed, a number sent to its pid."""
-    if isinstance(send, str):
-        term.send_keys(send)
-    else:
-        os.kill(game_pid(term), send)
-
-
-class EndingSignalsTest(unittest.TestCase):
-    """Each signal that ends the program does so with its default action (the shell
-    sees 128 + its number) and leaves the terminal's mode as it found it."""
-
-    # (name, how the signal is sent, exit status)
-    CASES = [
-        ("Ctrl+C", "C-c", 128 + signal.SIGINT),
-        ("Ctrl+\\", "C-\\", 128 + signal.SIGQUIT),
-        ("SIGTERM", signal.SIGTERM, 128 + signal.SIGTERM),
-        ("SIGHUP", signal.SIGHUP, 128 + signal.SIGHUP),
-        ("SIGQUIT", signal.SIGQUIT, 128 + signal.SIGQUIT),
-    ]
-
-    def test_signals_at_a_prompt(self):
-        for shell in SHELLS:
-            for name, send, status in self.CASES:
-                # A terminal each: a case that failed may have left its terminal raw.
-                with self.subTest(name, shell=shell), shell_terminal(shell) as term:
-                    game = ShGame(term, setup="ulimit -c 0;")
-                    term.type("HALF", "Left")
-                    expect_line(term, "HALF", 3)
-                    send_signal(term, send)
-                    got, before, after = game.result()
-                    self.assertEqual(got, status)
-                    self.assertEqual(after, before, "the terminal's mode")
 
 
 class HangUpTest(unittest.TestCase):

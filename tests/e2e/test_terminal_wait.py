@@ -74,7 +74,9 @@ class WaitForKeysTest(unittest.TestCase):
                          "processor ticks and wake-ups of the game waiting %s" % where)
 
     def test_first_screen_keys_and_idle_waits(self):
-        for name, env in [("poll as on Linux", {}), ("poll as on macOS", macos_poll())]:
+        # With Linux's own poll() this is a case of the terminals' contract
+        # (tests/contract/terminal_contract.py).
+        for name, env in [("poll as on macOS", macos_poll())]:
             with self.subTest(name), TmuxTerminal() as term:
                 game = TerminalGame(term, env=env, record=True)
                 asked, screen = game.next_ask()

@@ -1,6 +1,6 @@
 """Standard streams that misbehave, for every build that runs on a stream: the Linux
-game (tests/e2e/test_robustness.py) and the node game (tests/web/test_node_stream.py)
-run the same table of outputs that can never be written again. Each such output counts
+game and the node game run the same table of outputs that can never be written again
+(tests/contract/terminal_contract.py). Each such output counts
 as lost, like a closed pipe: every answer is then empty, so that even endless input
 comes to the farewell and status 0, without spinning.
 """

@@ -1,7 +1,9 @@
 """The web edition's stream program under node (build/web/roachlife-node.js): started
 with no node flags, it reads its answers from standard input and writes exactly the
-bytes the Linux game writes, ends on an output that can never be written as the Linux
-game does, and waits on a non-blocking pipe that is full (or empty) without waking.
+bytes the Linux game writes, ends when its reader goes away, and waits on a
+non-blocking pipe that is full (or empty) without waking. What every platform's game
+owes, outputs that can never be written among it, is tried by
+tests/contract/terminal_contract.py.
 
 ROACHLIFE_WEB_BUILD names the web build folder (build/web by default); ROACHLIFE_BIN
 the Linux game to compare with (as for the end-to-end tests)."""
@@ -22,7 +24,7 @@ from harness import POLL_INTERVAL, REPO, game_binary  # noqa: E402
 from processes import processor_use  # noqa: E402
 from transcript import assert_declining_lives  # noqa: E402
 from texts import FIRST_DAY  # noqa: E402
-from streams import F_GETPIPE_SZ, assert_broken_outputs_end_the_game, queued_bytes  # noqa: E402
+from streams import F_GETPIPE_SZ, queued_bytes  # noqa: E402
 
 WEB_BUILD = Path(os.environ.get("ROACHLIFE_WEB_BUILD", REPO / "build" / "web"))
 NODE_GAME = WEB_BUILD / "roachlife-node.js"
@@ -133,14 +135,6 @@ class SameBytesAsLinuxTest(unittest.TestCase):
         self.assertEqual(game.wait(timeout=TIMEOUT), 0)
         self.assertEqual(game.stderr.read(), b"")
         game.stderr.close()
-
-
-class BrokenOutputTest(unittest.TestCase):
-    """The Linux game's table of outputs that can never be written: each ends the node
-    game too, also with endless input."""
-
-    def test_outputs_that_cannot_be_written(self):
-        assert_broken_outputs_end_the_game(self, node_command()[0], TIMEOUT, node=True)
 
 
 HELD_READINGS = 50  # readings of a held pipe, POLL_INTERVAL apart

@@ -183,19 +183,15 @@ class ConsoleTest(unittest.TestCase):
         self.assertTrue("44" in opening and "93" in opening,
                         "expected yellow (93) on blue (44), saw %r" % opening)
 
-    def test_alt_with_a_key_is_ignored(self):
-        """Alt with a key (tmux sends ESC and the key, which the console reports as the
-        key with Alt held) is ignored, not taken for Esc and the key; so are the cursor
-        keys with Ctrl or Shift."""
+    def test_modified_cursor_keys_are_ignored(self):
+        """The cursor keys with Ctrl or Shift are combinations the editor does not know,
+        as on a Unix terminal. (Alt with a key, which tmux sends as ESC and the key, is
+        a case of the terminals' contract, tests/contract/terminal_contract.py.)"""
         console = self.console()
         row = PROMPT_ROW
         self.first_prompt(console)
-        console.send_text("GHIY")
-        console.expect("typing", row, "? GHIY", (6, row))
-        console.send_keys("M-.", "M-b")
-        console.send_text("Z")
-        console.expect("Alt+. and Alt+B ignored", row, "? GHIYZ", (7, row))
-        # Modified cursor keys are other combinations too, as on a Unix terminal.
+        console.send_text("GHIYZ")
+        console.expect("typing", row, "? GHIYZ", (7, row))
         console.send_keys("C-Left", "S-Left", "C-Home")
         console.send_text("!")
         console.expect("Ctrl+Left, Shift+Left and Ctrl+Home ignored", row, "? GHIYZ!", (8, row))

@@ -6,7 +6,9 @@ Each run seeds itself from the clock, so the places and foods of days 2 on diffe
 run to run. With every food declined nothing else depends on the draws: the first day,
 the colony, the hunger, the trip counts, the order of the lines, the end-of-life report
 and the farewell are the same on every run. Both games' output is read by the rules
-(tests/support/transcript.py) as such lives, byte for byte but for the draws.
+(tests/support/transcript.py) as such lives, byte for byte but for the draws. What
+every platform's game owes, a lost output among it, is tried by
+tests/contract/terminal_contract.py.
 
 usage: stream_test.py --game build/windows/roachlife.exe
                       --reference build/windows/host/roachlife [tests ...]
@@ -15,7 +17,6 @@ usage: stream_test.py --game build/windows/roachlife.exe
 import argparse
 import os
 import subprocess
-import threading
 import time
 import unittest
 
@@ -144,66 +145,6 @@ class ReplayAnswerTest(StreamTestCase):
         for name, answer, lives in self.ANSWERS:
             with self.subTest(answer=name):
                 self.assert_both_decline(decline_all_but_the_first_replay(answer), lives)
-
-
-def end_despite_endless_yes(test, game, meanwhile=lambda: None):
-    """Feeds the game yes to everything (eating and replaying: it never ends on its
-    own) while meanwhile runs; the game must then end with status 0 all the same."""
-    feeder_stop = threading.Event()
-
-    def feed():
-        try:
-            while not feeder_stop.is_set():
-                game.stdin.write(b"Y\r\n" * 256)
-                game.stdin.flush()
-        except (BrokenPipeError, OSError, ValueError):
-            pass
-
-    feeder = threading.Thread(target=feed, daemon=True)
-    feeder.start()
-    try:
-        meanwhile()
-        try:
-            status = game.wait(timeout=RUN_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            test.fail("expected the game to end, but it still ran %d s after its output "
-                      "was lost" % RUN_TIMEOUT)
-        test.assertEqual(status, 0, "the exit status")
-    finally:
-        feeder_stop.set()
-        if game.poll() is None:
-            game.kill()
-            game.wait()
-        try:
-            game.stdin.close()
-        except OSError:
-            pass
-
-
-class LostOutputTest(unittest.TestCase):
-    """An output that can never be written again ends the game, with status 0, however
-    long the input."""
-
-    def test_a_lost_reader_ends_the_game(self):
-        for who, command in GAMES.both():
-            with self.subTest(game=who):
-                game = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        stderr=subprocess.DEVNULL)
-
-                def read_first_day_and_leave():
-                    first = game.stdout.read(len(FIRST_DAY))
-                    game.stdout.close()
-                    self.assertEqual(first, FIRST_DAY, "the first day")
-
-                end_despite_endless_yes(self, game, read_first_day_and_leave)
-
-    def test_a_full_disk_ends_the_game(self):
-        for who, command in GAMES.both():
-            with self.subTest(game=who):
-                with open("/dev/full", "wb") as full:
-                    game = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=full,
-                                            stderr=subprocess.DEVNULL)
-                end_despite_endless_yes(self, game)
 
 
 class EndOfInputTest(unittest.TestCase):
