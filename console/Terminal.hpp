@@ -15,7 +15,9 @@ inline constexpr std::string_view lineEnd = "\r\n";
 
 // What the console services need from the system, with the same operations on every
 // platform and the platform's state behind them. There is one per process
-// (systemTerminal()); tests put a fake in its place.
+// (systemTerminal()); tests put a fake in its place. tests/contract/terminal_contract.py
+// tries every operation on each platform's game. Nothing here may use the processor
+// while it waits.
 //
 // A platform owes nothing about what its terminal does to the rows already shown when
 // the window changes size: some reflow them to the new width, some cut them, some move
@@ -72,9 +74,11 @@ public:
     // True when standard input is an interactive console.
     virtual bool inputIsConsole() = 0;
     // Puts the console in the game's mode for the rest of the run, if it is not yet:
-    // keys one at a time and unechoed, so that keys typed between asks wait for the next.
+    // keys one at a time and unechoed, so that keys typed between asks wait for the next,
+    // Ctrl+C still the system's interrupt. Every way out gives the original mode back.
     virtual void takeKeys() = 0;
-    // Stream input: reads up to size bytes, blocking until some come; 0 at the end.
+    // Stream input: reads up to size bytes, blocking until some come; 0 at the end, and
+    // after a read error, which ends the input as its end would.
     virtual std::size_t readInput(char* buffer, std::size_t size) = 0;
     // Console input: the next key or event, blocking without using the processor.
     // Every key combination the editor does not know, Alt with a key among them, comes
@@ -88,7 +92,8 @@ public:
 protected:
     // The platform's own reading of the width (80 where it has none).
     virtual int readScreenWidth() = 0;
-    // Writes bytes to standard output: all of them, unless writing fails.
+    // Writes bytes to standard output: all of them, unless writing fails; a failure after
+    // which no write can succeed makes outputLost true. It never ends the program.
     virtual void send(std::string_view bytes) = 0;
 
 private:
