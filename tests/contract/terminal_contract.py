@@ -132,20 +132,37 @@ class Node:
     def console(self, width=80):
         raise unittest.SkipTest(self.reason)
 
-    assert_mode_given_back = None
+    assert_mode_given_back = None  # its only terminal is the page's, which has no mode
 
 
 class Wine:
-    """The Windows game under Wine. Wine's console keeps its size when the terminal is
-    resized, and the console's own mode cannot be read from outside."""
+    """The Windows game under Wine, whose console keeps its size when the terminal is
+    resized. The console's input mode is read by the console launcher the game is
+    started through (tests/windows/ConsoleLauncher.cpp, built beside it)."""
 
     name = "wine"
     resizes = False
-    assert_mode_given_back = None
     RUN = str(HERE.parent / "windows" / "wine-run.sh")
 
     def __init__(self, game):
         self.game = game
+        self.launcher = os.path.join(os.path.dirname(game), "tests",
+                                     "roachlife_console_launcher.exe")
+
+    def assert_mode_given_back(self, test):
+        for name, end in [("Ctrl+C", lambda console: console.term.send_keys("C-c")),
+                          ("the farewell", WineConsole.play_to_the_farewell)]:
+            with test.subTest(name):
+                console = WineConsole(self, 80, ("--report-input-mode",))
+                try:
+                    end(console)
+                    screen = console.term.wait_for(
+                        lambda s: any(WineConsole.EXIT_MARK in row for row in s.rows),
+                        what="the game to end")
+                    test.assertTrue(any("[input mode kept]" in row for row in screen.rows),
+                                    "expected the console's input mode kept:\n" + screen.dump())
+                finally:
+                    console.close()
 
     def stream_command(self):
         return [self.RUN, self.game]
@@ -174,12 +191,27 @@ class Wine:
 class WineConsole:
     EXIT_MARK = "[exit "
 
-    def __init__(self, platform, width):
-        self.term = TmuxPane("trap : INT; %s %s; echo \"%s$?]\"; sleep 600"
-                             % (shlex.quote(platform.RUN), shlex.quote(platform.game),
-                                self.EXIT_MARK), width, 24, session="game", timeout=TIMEOUT)
+    def __init__(self, platform, width, launcher_options=()):
+        """launcher_options: the game is started through the console launcher with these."""
+        command = [platform.RUN, platform.game]
+        if launcher_options:
+            command[1:1] = [platform.launcher, *launcher_options]
+        self.term = TmuxPane("trap : INT; %s; echo \"%s$?]\"; sleep 600"
+                             % (shlex.join(command), self.EXIT_MARK), width, 24,
+                             session="game", timeout=TIMEOUT)
         self.term.wait_for(lambda s: harness.TerminalGame.ask_of(s) == "pause",
                            what="the first question")
+
+    def play_to_the_farewell(self):
+        """Return at every question (no to every food) until the replay question, then N."""
+        while True:
+            screen = self.term.wait_for(lambda s: harness.TerminalGame.ask_of(s) is not None,
+                                        what="the next question")
+            if harness.TerminalGame.ask_of(screen) == "replay":
+                self.term.send_keys("N", "Enter")
+                return
+            self.term.send_keys("Enter")
+            self.term.wait_for(lambda s: s.rows != screen.rows, what="the answer taken")
 
     def close(self):
         self.term.close()
@@ -248,8 +280,7 @@ class WaitTest(ConsoleCase):
 class ModeTest(unittest.TestCase):
     def test_the_mode_is_given_back_on_every_way_out(self):
         if PLATFORM.assert_mode_given_back is None:
-            self.skipTest("no mode to see: the node game has none, and Wine keeps the "
-                          "console's out of sight")
+            self.skipTest("the node game reads a stream, and its page's terminal has no mode")
         PLATFORM.assert_mode_given_back(self)
 
 

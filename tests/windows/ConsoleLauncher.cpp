@@ -7,6 +7,9 @@
 //                      text comes (VT processing with DISABLE_NEWLINE_AUTO_RETURN), as
 //                      terminal hosts that speak VT do
 //   --attribute HEX    the console's current colours, e.g. 1e for yellow on blue
+//   --report-input-mode  after the program, writes whether it left the console's input
+//                      mode as it found it ("[input mode kept]" or "[input mode
+//                      changed]"); Ctrl+C then ends the program alone
 // The exit status is the program's; 2 to 5 when the launcher itself fails.
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -18,14 +21,20 @@
 #include <string>
 #include <string_view>
 
+// Ctrl+C reaches every process of the console: this one waits for the program's end.
+BOOL WINAPI outliveControlEvents(DWORD) { return TRUE; }
+
 int main(int argc, char** argv) {
     bool holdWrap = false;
+    bool reportInputMode = false;
     long attribute = -1;
     int next = 1;
     for (; next < argc - 1; ++next) {
         const std::string_view option = argv[next];
         if (option == "--hold-wrap") {
             holdWrap = true;
+        } else if (option == "--report-input-mode") {
+            reportInputMode = true;
         } else if (option == "--attribute" && next + 1 < argc - 1) {
             attribute = std::strtol(argv[++next], nullptr, 16);
         } else {
@@ -45,6 +54,12 @@ int main(int argc, char** argv) {
         return 4;
     }
     if (attribute >= 0) SetConsoleTextAttribute(output, static_cast<WORD>(attribute));
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD inputMode = 0;
+    if (reportInputMode && (!GetConsoleMode(input, &inputMode) ||
+                            !SetConsoleCtrlHandler(outliveControlEvents, TRUE))) {
+        return 3;
+    }
 
     std::string commandLine = std::string("\"") + argv[next] + "\"";
     STARTUPINFOA startup{};
@@ -57,6 +72,13 @@ int main(int argc, char** argv) {
         GetExitCodeProcess(process.hProcess, &status);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
+    }
+    DWORD inputModeAfter = 0;
+    if (reportInputMode) {
+        const bool kept = GetConsoleMode(input, &inputModeAfter) && inputModeAfter == inputMode;
+        const std::string_view report = kept ? "[input mode kept]\r\n" : "[input mode changed]\r\n";
+        DWORD written = 0;
+        WriteConsoleA(output, report.data(), static_cast<DWORD>(report.size()), &written, nullptr);
     }
     SetConsoleTextAttribute(output, original.wAttributes);
     SetConsoleMode(output, originalMode);
