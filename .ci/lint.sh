@@ -3,7 +3,8 @@
 #   1. installs what a fresh Debian machine lacks for them;
 #   2. make format-check: the C++ sources as .clang-format wants them (clang-format 14);
 #   3. pyflakes3 over the Python sources;
-#   4. make tidy: clang-tidy 14 over the C++ sources (.ci/tidy.sh).
+#   4. doc/check_copies.py: the rules and keys in every copy as doc/ says them;
+#   5. make tidy: clang-tidy 14 over the C++ sources (.ci/tidy.sh).
 # Exits non-zero on the first failure.
 #
 #   ROACHLIFE_FORMAT_CHECK=0   skip the format check
@@ -39,6 +40,9 @@ step "pyflakes3"
 mapfile -t python < <(git ls-files --cached --others --exclude-standard -- '*.py')
 pyflakes3 "${python[@]}" || fail "pyflakes3 finds faults in the Python sources"
 echo "ok: ${#python[@]} Python files"
+
+step "the copies of the rules and keys"
+python3 doc/check_copies.py || fail "a copy of a text of doc/ differs from it"
 
 if [ "$TIDY" != 0 ]; then
     step "make tidy"

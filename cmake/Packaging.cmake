@@ -126,7 +126,8 @@ if(ROACHLIFE_DEBIAN_DOCS)
     # The package's README, for a player of the installed game (/usr/games, man roachlife).
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
     set(player_readme ${CMAKE_CURRENT_BINARY_DIR}/debian/README)
-    file(GLOB readme_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/packaging/readme/*)
+    file(GLOB readme_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/packaging/readme/*
+         ${CMAKE_CURRENT_SOURCE_DIR}/doc/*.txt)
     add_custom_command(
         OUTPUT ${player_readme}
         COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/packaging/readme.py --edition deb

@@ -7,28 +7,34 @@ packaging/readme/<edition>.txt is the artifact's own text: a player's README for
 edition of the game, and the README of the archive of the GNU C Library's source that
 goes with the static Linux game (lgpl). The parts that the players' READMEs share (the
 rules, the keys, the game on a stream) are written once, in packaging/readme/rules.txt,
-keys.txt and stream.txt, and stand in them as @RULES@, @KEYS@ and @STREAM@. @VERSION@
-is the game's version. Every README is written with LF line ends; make dist gives
-the Windows zip's texts their CR LF.
+keys.txt and stream.txt, and stand in them as @RULES@, @KEYS@ and @STREAM@; the rules
+and keys hold in turn the texts of doc/ that every copy of them shares (see
+doc/check_copies.py). @VERSION@ is the game's version. Every README is written with LF
+line ends; make dist gives the Windows zip's texts their CR LF.
 """
 
 import argparse
 from pathlib import Path
 
 TEXTS = Path(__file__).resolve().parent / "readme"
+DOC = TEXTS.parent.parent / "doc"
 EDITIONS = ("deb", "linux", "windows", "web", "lgpl")
-SHARED = {"@RULES@": "rules.txt", "@KEYS@": "keys.txt", "@STREAM@": "stream.txt"}
+SHARED = {"@RULES@": TEXTS / "rules.txt", "@KEYS@": TEXTS / "keys.txt",
+          "@STREAM@": TEXTS / "stream.txt", "@ABOUT@": DOC / "about.txt",
+          "@RATINGS@": DOC / "ratings.txt", "@ANSWERS@": DOC / "answers.txt",
+          "@KEYTABLE@": DOC / "keys.txt"}
 
 
-def text(name: str) -> str:
-    return (TEXTS / name).read_text(encoding="ascii")
+def text(path: Path) -> str:
+    return path.read_text(encoding="ascii")
 
 
 def player_readme(edition: str, version: str) -> str:
-    readme = text(edition + ".txt")
-    for marker, name in SHARED.items():
-        # Each part stands on a line of its own and ends its own last line.
-        readme = readme.replace(marker + "\n", text(name))
+    readme = text(TEXTS / (edition + ".txt"))
+    for marker, path in SHARED.items():
+        # Each part stands on a line of its own and ends its own last line; a part
+        # stands only in the parts before it in SHARED.
+        readme = readme.replace(marker + "\n", text(path))
     readme = readme.replace("@VERSION@", version)
     if "@" in readme:
         left = readme[readme.index("@"):].split("\n", 1)[0]
