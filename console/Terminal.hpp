@@ -46,7 +46,9 @@ public:
         if (!bytes.empty()) std::memcpy(queueEnd_, bytes.data(), bytes.size());
         queueEnd_ += bytes.size();
     }
-    // Sends everything queued. Output that cannot be written is dropped silently.
+    // Sends everything queued. Output that cannot be written is dropped silently. The
+    // console flushes before every wait for input, every beep and at the end, so that
+    // whoever drives the game sees each question before it must answer.
     void flush() {
         send(std::string_view(queue_.get(), static_cast<std::size_t>(queueEnd_ - queue_.get())));
         queueEnd_ = queue_.get();
@@ -75,7 +77,8 @@ public:
     virtual bool inputIsConsole() = 0;
     // Puts the console in the game's mode for the rest of the run, if it is not yet:
     // keys one at a time and unechoed, so that keys typed between asks wait for the next,
-    // Ctrl+C still the system's interrupt. Every way out gives the original mode back.
+    // keeping those typed so far, with Ctrl+C still the system's interrupt. Every way out
+    // gives the original mode back, and a stop lends it back.
     virtual void takeKeys() = 0;
     // Stream input: reads up to size bytes, blocking until some come; 0 at the end, and
     // after a read error, which ends the input as its end would.
@@ -84,7 +87,8 @@ public:
     // Every key combination the editor does not know, Alt with a key among them, comes
     // as nothing or as a key the editor ignores, never as Esc and then the key. A
     // terminal that sends keys as bytes goes through KeyDecoder and waits a little while
-    // it is pending(): Alt+B is ESC b, in one read or two, the Esc key ESC alone.
+    // it is pending(): Alt+B is ESC b, in one read or two, the Esc key ESC alone. Every
+    // key comes in both keypad forms, so no keypad mode is ever set (or to give back).
     // keyResized comes after every change of the window's size (a burst may be one),
     // keyResumed after every continue of the program, stopped before or not.
     virtual Key readKey() = 0;
@@ -92,8 +96,10 @@ public:
 protected:
     // The platform's own reading of the width (80 where it has none).
     virtual int readScreenWidth() = 0;
-    // Writes bytes to standard output: all of them, unless writing fails; a failure after
-    // which no write can succeed makes outputLost true. It never ends the program.
+    // Writes bytes to standard output: all of them, going on after a short write, an
+    // interruption or an output not ready (waited for, not spun on); a failure after
+    // which no write can succeed makes outputLost true, any other drops the bytes. It
+    // never ends the program.
     virtual void send(std::string_view bytes) = 0;
 
 private:
