@@ -3,7 +3,8 @@
 #   1. installs what a fresh Debian machine lacks for them;
 #   2. make format-check: the C++ sources as .clang-format wants them (clang-format 14);
 #   3. pyflakes3 over the Python sources;
-#   4. doc/check_copies.py: the rules and keys in every copy as doc/ says them;
+#   4. doc/check_copies.py: the rules and keys in every copy as doc/ says them (and
+#      its own test, doc/test_check_copies.py);
 #   5. make tidy: clang-tidy 14 over the C++ sources (.ci/tidy.sh).
 # Exits non-zero on the first failure.
 #
@@ -43,6 +44,7 @@ echo "ok: ${#python[@]} Python files"
 
 step "the copies of the rules and keys"
 python3 doc/check_copies.py || fail "a copy of a text of doc/ differs from it"
+python3 doc/test_check_copies.py || fail "the check of the copies misses a change"
 
 if [ "$TIDY" != 0 ]; then
     step "make tidy"

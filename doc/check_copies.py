@@ -114,16 +114,21 @@ def difference(source, copy):
                                                  " ".join(copy[start:at + 6]) or "(end)"))
 
 
-def problems():
+def read(name):
+    return (REPO / name).read_text(encoding="utf-8")
+
+
+def problems(read=read):
+    """What differs, copy by copy; read(path) gives a file's text, the repository's
+    own unless a test gives others."""
     for name, needed in COPIES.items():
-        path = REPO / name
-        found = spans(name, path.read_text(encoding="utf-8"))
+        found = spans(name, read(name))
         for source in needed:
             if source not in found:
                 yield "%s: no copy of doc/%s.txt between its markers" % (name, source)
                 continue
-            reader = READERS[path.suffix]
-            differs = difference(words((REPO / "doc" / (source + ".txt")).read_text()),
+            reader = READERS[Path(name).suffix]
+            differs = difference(words(read("doc/%s.txt" % source)),
                                  words(reader(found[source])))
             if differs:
                 yield "%s: its copy of doc/%s.txt differs\n%s" % (name, source, differs)
