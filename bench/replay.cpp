@@ -22,19 +22,12 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/WriteAll.hpp"
+
 namespace {
 
 constexpr std::size_t queueSize = std::size_t{64} * 1024;
 constexpr std::size_t inputSize = std::size_t{64} * 1024;
-
-bool writeAll(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (written <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
 
 // The whole file mapped, its pages the page cache's own: nothing is copied before the
 // kernel copies the chunks into the pipe, as it copies the game's.

@@ -8,19 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "bench/WriteAll.hpp"
+
 namespace {
 
 constexpr std::size_t replySize = 200;
 constexpr std::string_view question = "PRESS RETURN TO CONTINUE\r\n";
-
-bool writeAll(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (written <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
 
 // Reads up to the end of a line; false at the end of the input.
 bool readLine() {
