@@ -12,13 +12,18 @@
   var beepHertz = 1000;
   var beepSeconds = 0.25;
   var bellFlashMs = 120;
-  var narrowWidth = 480; // px: a phone held upright gets a smaller font
+  var narrowWidth = 480; // px: a phone held upright
+  var fontSize = 16; // px
+  var phoneFontSize = 13; // px: held upright, or short with a touch screen
+  var smallestFont = 11; // px: the least that stays readable
+  var longestLine = 51; // characters: the game's, an enemy's coming
   var readerKey = 'roachlife.screenReaderMode'; // in local storage: 'on' or 'off'
   var prompt = '? '; // the game's own, at the end of what it says before each answer
 
   var term = null;
   var holder, status, again, reader, spoken;
   var touch = window.matchMedia('(pointer: coarse)');
+  var shortWindow = window.matchMedia('(max-height: 499px)');
 
   // ---- What a screen reader is told: what the game wrote after each of the player's
   // Returns (and at the start), once the game waits for the next key, so that a day's
@@ -191,6 +196,48 @@
     }
   }
 
+  // ---- The terminal's size, and the header's.
+  var fit;
+
+  // The largest font, up to the window's own, that gives the terminal the columns of the
+  // game's longest line, so that no line breaks mid-word; else the smallest readable.
+  function fitTerminal() {
+    var phone = window.innerWidth <= narrowWidth || (touch.matches && shortWindow.matches);
+    var size = phone ? phoneFontSize : fontSize;
+    for (;;) {
+      term.options.fontSize = size;
+      var proposed = fit.proposeDimensions();
+      if (size <= smallestFont || !proposed || proposed.cols >= longestLine) break;
+      size -= 1;
+    }
+    fit.fit();
+  }
+
+  // xterm.js scrolls by the wheel alone: a finger's drag scrolls the rows too, so that a
+  // day taller than the terminal can be read back on a touch screen (and page.css keeps
+  // the drag from reloading the page).
+  function scrollByTouch() {
+    var lastY;
+    holder.addEventListener('touchstart', function (event) {
+      lastY = event.touches[0].clientY;
+    }, { passive: true });
+    holder.addEventListener('touchmove', function (event) {
+      if (event.touches.length > 1) return; // a pinch
+      var y = event.touches[0].clientY;
+      var rowHeight = holder.querySelector('.xterm-screen').clientHeight / term.rows;
+      var rows = Math.trunc((lastY - y) / rowHeight);
+      if (rows) {
+        term.scrollLines(rows);
+        lastY -= rows * rowHeight;
+      }
+    }, { passive: true });
+  }
+
+  // The help folded in a short window (a phone held sideways, a page zoomed in).
+  function fitHeader() {
+    document.getElementById('help').open = !shortWindow.matches;
+  }
+
   // ---- The terminal, once the document (and with it xterm.js) is there.
   var terminalMade;
   var terminalReady = new Promise(function (resolve) {
@@ -207,14 +254,14 @@
     term = new Terminal({
       cursorBlink: true,
       fontFamily: '"DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace',
-      fontSize: window.innerWidth <= narrowWidth ? 13 : 16,
       scrollback: 1000,
       theme: { background: '#0c0f0c', foreground: '#d6e6d0', cursor: '#d6e6d0' },
     });
-    var fit = new FitAddon.FitAddon();
+    fit = new FitAddon.FitAddon();
     term.loadAddon(fit);
     term.open(holder);
-    fit.fit();
+    fitTerminal();
+    fitHeader();
     term.focus();
     window.roachlife.terminal = term;
     // A phone's keyboard then types capitals, as the game's answers are (xterm.js turns
@@ -230,9 +277,9 @@
     term.onResize(function () {
       deliver('resize');
     });
-    new ResizeObserver(function () {
-      fit.fit();
-    }).observe(holder);
+    new ResizeObserver(fitTerminal).observe(holder);
+    scrollByTouch();
+    shortWindow.addEventListener('change', fitHeader);
     term.onBell(bell);
 
     if (storedReaderMode()) setReaderMode(true);

@@ -265,7 +265,7 @@ function pageTests(name) {
       await tab.type(text);
       await expectLine(tab, first, text, text.length);
       await tab.page.setViewport({ width: 320, height: 640 });
-      const narrow = await tab.waitFor((s) => s.columns < 40, 'a narrower terminal');
+      const narrow = await tab.waitFor((s) => s.columns < first.columns, 'a narrower terminal');
       // xterm.js rewraps its rows on a resize by itself, so they prove nothing: only a
       // key typed after the resize, with the line wrapped at the new width, shows that
       // the game read the new width.

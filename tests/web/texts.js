@@ -14,6 +14,7 @@ print(json.dumps({
     "pause": texts.PAUSE, "foodQuestion": texts.FOOD_QUESTION,
     "replayQuestion": texts.REPLAY_QUESTION, "farewell": texts.FAREWELL,
     "goodMorning": texts.GOOD_MORNING, "crawlOn": texts.CRAWL_ON,
+    "enemyLines": [texts.enemy_line(enemy) for enemy in texts.ENEMIES],
     # The first line after a yes to the food: a meal, or an enemy's coming.
     "yesOutcomes": ["^(?:%s)" % "|".join(map(re.escape, texts.ATE_PREFIXES))]
         + ["|".join(re.escape(texts.enemy_line(enemy)) for enemy in texts.ENEMIES)],
