@@ -23,6 +23,7 @@
   var term = null;
   var holder, status, again, reader, spoken;
   var touch = window.matchMedia('(pointer: coarse)');
+  var reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
   var shortWindow = window.matchMedia('(max-height: 499px)');
 
   // ---- What a screen reader is told: what the game wrote after each of the player's
@@ -99,6 +100,7 @@
   // Keys typed, and the answer bar's keys, go the same way.
   function typed(data) {
     unlockSound();
+    holder.classList.remove('rang');
     deliver(encoder.encode(data));
   }
 
@@ -133,6 +135,11 @@
 
   function bell() {
     tone();
+    if (reducedMotion.matches) {
+      // No flash: a mark that stays still on the terminal until the next key.
+      holder.classList.add('rang');
+      return;
+    }
     holder.classList.add('bell');
     setTimeout(function () {
       holder.classList.remove('bell');
@@ -252,7 +259,7 @@
     spoken = document.getElementById('spoken');
 
     term = new Terminal({
-      cursorBlink: true,
+      cursorBlink: !reducedMotion.matches,
       fontFamily: '"DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace',
       scrollback: 1000,
       theme: { background: '#0c0f0c', foreground: '#d6e6d0', cursor: '#d6e6d0' },
@@ -280,6 +287,9 @@
     new ResizeObserver(fitTerminal).observe(holder);
     scrollByTouch();
     shortWindow.addEventListener('change', fitHeader);
+    reducedMotion.addEventListener('change', function () {
+      term.options.cursorBlink = !reducedMotion.matches;
+    });
     term.onBell(bell);
 
     if (storedReaderMode()) setReaderMode(true);

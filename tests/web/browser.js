@@ -85,8 +85,8 @@ const CHROMIUM_ARGS = [
 ];
 
 // A browser by name ('chromium' or 'firefox') with a new empty profile, removed again
-// when it is closed.
-async function launch(name) {
+// when it is closed; Firefox with `prefs` set in it too.
+async function launch(name, { prefs = {} } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'roachlife-' + name + '-'));
   const common = { headless: true, userDataDir: profile, defaultViewport: WINDOW };
   let browser;
@@ -100,7 +100,7 @@ async function launch(name) {
     });
   } else if (name === 'firefox') {
     browser = await puppeteer.launch({
-      ...common, browser: 'firefox', extraPrefsFirefox: FIREFOX_PREFS,
+      ...common, browser: 'firefox', extraPrefsFirefox: { ...FIREFOX_PREFS, ...prefs },
       executablePath: process.env.ROACHLIFE_FIREFOX || onPath('firefox-esr') ||
         '/usr/bin/firefox-esr',
     });

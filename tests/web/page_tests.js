@@ -432,5 +432,5 @@ function pageTests(name) {
   });
 }
 
-module.exports = { FIRST_ROWS, atFirstPrompt, expectLine, pageTests, reloaded, same, servedTo,
-  toTheSecondMorning };
+module.exports = { FIRST_ROWS, atFirstPrompt, backTab, expectLine, pageTests, reloaded, same,
+  servedTo, toTheSecondMorning };
