@@ -157,8 +157,8 @@
   // Keys only reach the game while the terminal has the focus: say so when it has not.
   function showFocus() {
     if (playing && !over) {
-      status.textContent = document.activeElement === term.textarea ? '' : touch.matches
-        ? 'Tap the terminal, or Keyboard, to type.'
+      status.textContent = document.activeElement === term.textarea ? restingStatus()
+        : touch.matches ? 'Tap the terminal, or Keyboard, to type.'
         : 'Click the terminal, or Tab to it, to type.';
     }
   }
@@ -169,18 +169,36 @@
     speak();
     status.textContent = code === 0 ? 'The game is over.' : 'The game stopped on an error.';
     again.hidden = false;
-    again.focus();
+    offerNewGame().focus();
     finished(code);
+  }
+
+  // At the end, on a touch screen, New game in place of the answers, under the thumb.
+  // Returns the New game to focus.
+  function offerNewGame() {
+    if (!touch.matches) return again;
+    document.getElementById('answers').classList.add('over');
+    return document.getElementById('replay');
   }
 
   // ---- xterm.js's screen-reader mode, remembered for the next game and the next visit
   // where the browser lets the page keep it.
+  var storageBlocked = false;
+  var storageNotice = 'Storage blocked: reader mode for this game only, no offline play.';
+
   function storedReaderMode() {
     try {
       return window.localStorage.getItem(readerKey) === 'on';
     } catch (e) {
+      storageBlocked = true;
       return false;
     }
+  }
+
+  // The status line with nothing else to say: a browser that keeps nothing for the page
+  // keeps neither the mode nor the files for offline play.
+  function restingStatus() {
+    return storageBlocked ? storageNotice : '';
   }
 
   function setReaderMode(on) {
@@ -199,7 +217,7 @@
     try {
       window.localStorage.setItem(readerKey, on ? 'on' : 'off');
     } catch (e) {
-      // Storage blocked: the mode lasts for this game only.
+      // Storage blocked (restingStatus says so): the mode lasts for this game only.
     }
   }
 
@@ -319,8 +337,10 @@
     holder.addEventListener('click', function () {
       term.focus();
     });
-    again.addEventListener('click', function () {
-      location.reload();
+    [again, document.getElementById('replay')].forEach(function (button) {
+      button.addEventListener('click', function () {
+        location.reload();
+      });
     });
     terminalMade();
   }
@@ -344,8 +364,11 @@
     makeTerminal();
     programReachable.then(function (reachable) {
       if (!reachable && !playing) {
-        status.textContent = 'Opened from disk, this page cannot load the game in this ' +
-          'browser: open roachlife.html instead, or serve this folder from a web server.';
+        var single = document.createElement('a');
+        single.href = 'roachlife.html';
+        single.textContent = 'roachlife.html';
+        status.replaceChildren('Opened from disk, this page cannot load the game in this ' +
+          'browser: open ', single, ' instead, or serve this folder from a web server.');
       }
     });
   });

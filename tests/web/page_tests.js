@@ -366,10 +366,14 @@ function pageTests(name) {
           'the mode after it was turned off and a reload');
       }));
 
-    test('with storage blocked the reader mode works for this game, quietly',
+    test('with storage blocked the reader mode works for this game, as the status line says',
       () => atFirstPrompt(suite.browser, index(), async (tab) => {
+        const notice = 'Storage blocked: reader mode for this game only, no offline play.';
+        assert.equal(await tab.statusLine((shown) => shown === notice), notice, 'the status line');
         await tab.page.click('#reader');
         assert.deepEqual(await readerMode(tab), READER_ON, 'the mode once turned on');
+        assert.equal(await tab.statusLine((shown) => shown === notice), notice,
+          'the status line, the keys back on the game');
         await reloaded(tab);
         assert.deepEqual(await readerMode(tab), READER_OFF, 'the mode after a reload');
       }, (tab) => tab.page.evaluateOnNewDocument(blockStorage)));
@@ -393,27 +397,29 @@ function pageTests(name) {
       await toTheSecondMorning(tab);
     }, () => pathToFileURL(SINGLE_FILE).href));
 
-    test('without JavaScript the page says it needs it and hides its controls', {
+    test('without JavaScript the page says it needs it at the top, without controls or help', {
       skip: name !== 'chromium' && "Firefox's WebDriver BiDi cannot turn scripts off",
     }, async () => {
       const tab = await Tab.open(suite.browser);
       try {
         await tab.page.setJavaScriptEnabled(false);
         await tab.page.goto(index());
-        const shown = await tab.page.$$eval('p.noscript, #controls, #answers', (found) =>
-          found.map((element) => [element.id || element.className, element.checkVisibility(),
-            element.textContent]));
+        const shown = await tab.page.$$eval('p.noscript, #about, #leave, #controls, #answers',
+          (found) => found.map((element) => [element.id || element.className,
+            element.checkVisibility(), element.getBoundingClientRect().top, element.textContent]));
         assert.deepEqual(shown.map(([what, visible]) => [what, visible]),
-          [['controls', false], ['answers', false], ['noscript', true]],
-          'which parts show: ' + JSON.stringify(shown));
-        assert.match(shown[2][2], /it needs\s+JavaScript to run/);
+          [['noscript', true], ['about', false], ['leave', false], ['controls', false],
+            ['answers', false]], 'which parts show: ' + JSON.stringify(shown));
+        assert.match(shown[0][3], /it needs\s+JavaScript to run/);
+        // At the top: nothing above it but its own margin.
+        assert.ok(shown[0][2] < 20, 'the notice starts ' + shown[0][2] + ' px down');
         assert.deepEqual(tab.errors, []);
       } finally {
         await tab.close();
       }
     });
 
-    test('the site opened from disk says what to open instead', {
+    test('the site opened from disk links to what to open instead', {
       // Firefox lets a page from disk fetch the file beside it: the site plays there.
       skip: name !== 'chromium' && 'the site plays from disk in Firefox',
     }, async () => {
@@ -425,6 +431,8 @@ function pageTests(name) {
         const status = await tab.statusLine((shown) => shown.includes('roachlife.html'));
         assert.match(status, /open roachlife\.html/,
           'expected the status line to say what to open, saw "' + status + '"');
+        assert.equal(await tab.page.$eval('#status a', (link) => link.href),
+          pathToFileURL(path.join(SITE, 'roachlife.html')).href, 'the link in the status line');
       } finally {
         await tab.close();
       }
@@ -432,5 +440,5 @@ function pageTests(name) {
   });
 }
 
-module.exports = { FIRST_ROWS, atFirstPrompt, backTab, expectLine, pageTests, reloaded, same,
-  servedTo, toTheSecondMorning };
+module.exports = { FIRST_ROWS, atFirstPrompt, backTab, declineToTheReplayQuestion, expectLine,
+  pageTests, reloaded, same, servedTo, toTheSecondMorning };

@@ -7,7 +7,8 @@ const assert = require('node:assert/strict');
 const { describe, test } = require('node:test');
 
 const { Tab, phone } = require('./browser.js');
-const { atFirstPrompt, expectLine, servedTo } = require('./page_tests.js');
+const { FIRST_ROWS, atFirstPrompt, declineToTheReplayQuestion, expectLine, same, servedTo } =
+  require('./page_tests.js');
 const texts = require('./texts.js');
 
 const suite = servedTo('chromium');
@@ -33,7 +34,8 @@ const button = (label) => '#answers button:nth-child(' +
 describe('the page on a phone', () => {
   test('the answer bar: four buttons large enough to tap, none on a desktop', async () => {
     await onPhone(async (tab) => {
-      const bar = await tab.page.$$eval('#answers button', (buttons) => buttons.map((b) => {
+      const answers = '#answers button:not(#replay)';
+      const bar = await tab.page.$$eval(answers, (buttons) => buttons.map((b) => {
         const box = b.getBoundingClientRect();
         return [b.textContent, b.checkVisibility(), box.width >= 44 && box.height >= 44];
       }));
@@ -113,6 +115,26 @@ describe('the page on a phone', () => {
     assert.equal(capitals, 'characters', "the keyboard's input: autocapitalize");
     assert.equal(await tab.statusLine((shown) => shown === ''), '', 'the status line');
   }));
+
+  // The answer bar's buttons shown, by their labels.
+  const shownInBar = () => Array.from(document.querySelectorAll('#answers button'))
+    .filter((b) => b.checkVisibility()).map((b) => b.textContent);
+
+  test('at the end of a game the answer bar offers New game alone, and its answers again after it',
+    () => onPhone(async (tab) => {
+      await declineToTheReplayQuestion(tab);
+      await tab.type('N', 'Enter');
+      await tab.waitFor((s) => s.rows.includes(texts.farewell), 'the farewell');
+      assert.deepEqual(await tab.poll(shownInBar, (shown) => shown.length === 1), ['New game'],
+        "the answer bar's buttons at the end");
+      assert.equal(await tab.page.evaluate(() => document.activeElement.id), 'replay',
+        'the focus at the end');
+      await tap(tab, '#replay');
+      await tab.waitFor((s) => same(s.rows.slice(0, FIRST_ROWS.length), FIRST_ROWS) &&
+        s.cursor[1] === FIRST_ROWS.length - 1, 'the first morning of a new game');
+      assert.deepEqual(await tab.page.evaluate(shownInBar), ['Yes', 'No', 'Continue', 'Keyboard'],
+        "the answer bar's buttons in the new game");
+    }));
 
   test("a phone keyboard's composed text reaches the game once, in order",
     () => onPhone(async (tab, first) => {

@@ -15,6 +15,7 @@ const { pathToFileURL } = require('node:url');
 
 const { REPO, Tab, launch } = require('./browser.js');
 const { FIRST_ROWS, atFirstPrompt, toTheSecondMorning } = require('./page_tests.js');
+const texts = require('./texts.js');
 
 // The folder of the web zip, unzipped in a scratch folder that `scratch` removes.
 function unzippedWebZip(scratch) {
@@ -68,22 +69,24 @@ describe('the web zip unzipped, its index.html opened from disk', () => {
     fs.rmSync(scratch, { recursive: true, force: true });
   });
 
-  test('in Chromium it names the page to open instead, which is beside it and plays',
+  test('in Chromium it links to the page to open instead, which is beside it and plays',
     async () => {
       // The browser refuses the page its .wasm (errors in its console, as it must).
       const tab = await Tab.open(browsers.chromium, fileUrl('index.html'));
-      let status;
       try {
-        status = await tab.statusLine((shown) => /open \S+\.html/.test(shown));
+        const status = await tab.statusLine((shown) => /open \S+\.html/.test(shown));
+        const named = /open (\S+\.html)/.exec(status)?.[1];
+        assert.ok(named, 'expected the status line to name a page to open, saw "' + status + '"');
+        assert.ok(fs.existsSync(path.join(folder, named)),
+          'the status line says to open ' + named + ', but the zip holds only: ' +
+          fs.readdirSync(folder).join(' '));
+        assert.equal(await tab.page.$eval('#status a', (link) => link.href), fileUrl(named),
+          'the link in the status line "' + status + '"');
+        await Promise.all([tab.page.waitForNavigation(), tab.page.click('#status a')]);
+        await playsToTheSecondMorning(tab, await tab.waitForPrompt(texts.pause));
       } finally {
         await tab.close();
       }
-      const named = /open (\S+\.html)/.exec(status)?.[1];
-      assert.ok(named, 'expected the status line to name a page to open, saw "' + status + '"');
-      assert.ok(fs.existsSync(path.join(folder, named)),
-        'the status line says to open ' + named + ', but the zip holds only: ' +
-        fs.readdirSync(folder).join(' '));
-      await atFirstPrompt(browsers.chromium, fileUrl(named), playsToTheSecondMorning);
     });
 
   test('in Firefox it plays, and never says that it cannot', async () => {
