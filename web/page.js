@@ -100,7 +100,7 @@
   // Keys typed, and the answer bar's keys, go the same way.
   function typed(data) {
     unlockSound();
-    holder.classList.remove('rang');
+    if (holder.classList.contains('rang')) holder.classList.remove('rang');
     deliver(encoder.encode(data));
   }
 
@@ -224,11 +224,15 @@
   // ---- The terminal's size, and the header's.
   var fit;
 
+  function preferredFontSize() {
+    var phone = window.innerWidth <= narrowWidth || (touch.matches && shortWindow.matches);
+    return phone ? phoneFontSize : fontSize;
+  }
+
   // The largest font, up to the window's own, that gives the terminal the columns of the
   // game's longest line, so that no line breaks mid-word; else the smallest readable.
   function fitTerminal() {
-    var phone = window.innerWidth <= narrowWidth || (touch.matches && shortWindow.matches);
-    var size = phone ? phoneFontSize : fontSize;
+    var size = preferredFontSize();
     for (;;) {
       term.options.fontSize = size;
       var proposed = fit.proposeDimensions();
@@ -279,6 +283,7 @@
     term = new Terminal({
       cursorBlink: !reducedMotion.matches,
       fontFamily: '"DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace',
+      fontSize: preferredFontSize(),
       scrollback: 1000,
       theme: { background: '#0c0f0c', foreground: '#d6e6d0', cursor: '#d6e6d0' },
     });
