@@ -103,18 +103,26 @@ describe('the page on a phone', () => {
       'expected a meal or an enemy after the yes, saw:\n' + answered.dump());
   }));
 
-  test('Keyboard brings up the keyboard, which types capitals', () => onPhone(async (tab) => {
-    await tab.page.evaluate(() => document.activeElement.blur());
-    // With the keyboard down, the status line says how to bring it up.
-    const hint = 'Tap the terminal, or Keyboard, to type.';
-    assert.equal(await tab.statusLine((shown) => shown === hint), hint, 'the status line');
-    await tap(tab, button('Keyboard'));
-    const [focused, capitals] = await tab.page.evaluate(() => [
-      document.activeElement.className, document.activeElement.getAttribute('autocapitalize')]);
-    assert.match(focused, /xterm-helper-textarea/, 'the focus after a tap on Keyboard');
-    assert.equal(capitals, 'characters', "the keyboard's input: autocapitalize");
-    assert.equal(await tab.statusLine((shown) => shown === ''), '', 'the status line');
-  }));
+  test('Keyboard, or a tap on the terminal, brings up the keyboard, which types capitals',
+    () => onPhone(async (tab) => {
+      await tab.page.evaluate(() => document.activeElement.blur());
+      // With the keyboard down, the status line says how to bring it up.
+      const hint = 'Tap the terminal, or Keyboard, to type.';
+      assert.equal(await tab.statusLine((shown) => shown === hint), hint, 'the status line');
+      await tap(tab, button('Keyboard'));
+      const [focused, capitals] = await tab.page.evaluate(() => [
+        document.activeElement.className, document.activeElement.getAttribute('autocapitalize')]);
+      assert.match(focused, /xterm-helper-textarea/, 'the focus after a tap on Keyboard');
+      assert.equal(capitals, 'characters', "the keyboard's input: autocapitalize");
+      assert.equal(await tab.statusLine((shown) => shown === ''), '', 'the status line');
+      // A tap, unlike a drag, on the terminal (which scrolls it) gives it the keys too.
+      await tab.page.evaluate(() => document.activeElement.blur());
+      await tab.statusLine((shown) => shown === hint);
+      await tap(tab, '#terminal');
+      const input = /xterm-helper-textarea/;
+      assert.match(await tab.poll(() => document.activeElement.className, (name) => input.test(name)),
+        input, 'the focus after a tap on the terminal');
+    }));
 
   // The answer bar's buttons shown, by their labels.
   const shownInBar = () => Array.from(document.querySelectorAll('#answers button'))
