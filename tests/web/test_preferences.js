@@ -1,9 +1,10 @@
 'use strict';
-// The page under a player's display settings: forced colours (a high-contrast theme)
-// and reduced motion, each in Chromium by emulation (DevTools protocol) and in Firefox
-// by its preferences. Forced colours: the terminal's cursor still drawn, every control
-// with a visible border and focus ring. Reduced motion: nothing on the page moves, the
-// cursor steady, and the bell a still mark instead of a flash.
+// The page under a player's settings: forced colours (a high-contrast theme) and reduced
+// motion, each in Chromium by emulation (DevTools protocol) and in Firefox by its
+// preferences, and storage blocked by Firefox's. Forced colours: the terminal's cursor
+// still drawn, every control with a visible border and focus ring. Reduced motion:
+// nothing on the page moves, the cursor steady, and the bell a still mark instead of a
+// flash. Storage blocked: the status line's word on it true of the browser.
 
 const assert = require('node:assert/strict');
 const { after, before, describe, test } = require('node:test');
@@ -13,7 +14,7 @@ const { backTab, expectLine } = require('./page_tests.js');
 const texts = require('./texts.js');
 
 // How each engine is given each setting: Chromium's emulation is set on the tab,
-// Firefox's preferences on the browser.
+// Firefox's preferences on the browser; with the errors Firefox itself then logs.
 const SETTINGS = {
   'forced colours': {
     chromium: (cdp) => cdp.send('Emulation.setEmulatedMedia',
@@ -26,6 +27,13 @@ const SETTINGS = {
       { features: [{ name: 'prefers-reduced-motion', value: 'reduce' }] }),
     firefox: { 'ui.prefersReducedMotion': 1 },
     check: checkReducedMotion,
+  },
+  // Chromium blocks storage by a profile's content setting; page_tests.js blocks it in
+  // the page for both browsers.
+  'storage blocked': {
+    firefox: { 'network.cookie.cookieBehavior': 2 }, // no site's cookies, nor its storage
+    check: checkStorageBlocked,
+    logged: /Failed to register\/update a ServiceWorker/,
   },
 };
 const MEDIA = { 'forced colours': '(forced-colors: active)',
@@ -134,8 +142,21 @@ async function checkReducedMotion(tab, first) {
     "the terminal's looks as [classes, outline, ground] from the bell to the next key");
 }
 
-for (const [setting, { chromium, firefox, check }] of Object.entries(SETTINGS)) {
-  for (const engine of ['chromium', 'firefox']) {
+// Storage blocked by the browser: the status line says so, the reader mode works for
+// the game, and no service worker can be kept for offline play.
+async function checkStorageBlocked(tab) {
+  const notice = 'Storage blocked: reader mode for this game only, no offline play.';
+  assert.equal(await tab.statusLine((shown) => shown === notice), notice, 'the status line');
+  await tab.page.click('#reader');
+  assert.equal(await tab.page.evaluate(() => window.roachlife.terminal.options.screenReaderMode),
+    true, 'the reader mode once turned on');
+  const workers = await tab.page.evaluate(() => navigator.serviceWorker.getRegistrations()
+    .then((found) => found.length, (error) => error.name));
+  assert.equal(workers, 'SecurityError', 'the service workers kept');
+}
+
+for (const [setting, { chromium, firefox, check, logged }] of Object.entries(SETTINGS)) {
+  for (const engine of ['chromium', 'firefox'].filter((name) => name !== 'chromium' || chromium)) {
     describe(setting + ' in ' + engine, () => {
       const suite = {};
       before(async () => {
@@ -147,16 +168,19 @@ for (const [setting, { chromium, firefox, check }] of Object.entries(SETTINGS)) 
         await suite.server?.close();
       });
 
-      test(setting + ' as the page sees them', async () => {
+      test(setting + ', as the page shows it', async () => {
         const tab = await Tab.open(suite.browser);
         try {
           if (engine === 'chromium') await chromium(await tab.page.createCDPSession());
           await tab.open(suite.server.url + 'index.html');
           const first = await tab.waitForPrompt(texts.pause);
-          assert.equal(await tab.page.evaluate((query) => matchMedia(query).matches,
-            MEDIA[setting]), true, 'the page matches ' + MEDIA[setting]);
+          if (MEDIA[setting]) {
+            assert.equal(await tab.page.evaluate((query) => matchMedia(query).matches,
+              MEDIA[setting]), true, 'the page matches ' + MEDIA[setting]);
+          }
           await check(tab, first);
-          assert.deepEqual(tab.errors, [], "errors in the page's console");
+          assert.deepEqual(tab.errors.filter((error) => !logged?.test(error)), [],
+            "errors in the page's console");
         } finally {
           await tab.close();
         }
