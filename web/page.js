@@ -54,15 +54,18 @@
     });
     if (!lines.length) return;
     said = lines;
-    if (term.options.screenReaderMode) say();
+    tell(term.options.screenReaderMode ? said : []);
   }
 
-  function say() {
-    spoken.replaceChildren.apply(spoken, said.map(function (line) {
-      var paragraph = document.createElement('p');
-      paragraph.textContent = line;
-      return paragraph;
-    }));
+  // The live region's text replaced whole, once an answer: a screen reader gets one
+  // event, all of it in order (of a paragraph a line, Orca dropped the earlier ones of a
+  // flood, or spoke them out of order). Each line ends as a sentence, since a speech
+  // synthesizer runs lines together at a line break and the game ends most of its lines
+  // with no full stop; each is a row of its own too (page.css), for reading by lines.
+  function tell(lines) {
+    spoken.textContent = lines.map(function (line) {
+      return /[.?!]$/.test(line) ? line : line + '.';
+    }).join('\n');
   }
 
   // ---- Input: typed bytes and resizes, in order, until the game takes them.
@@ -201,18 +204,21 @@
     return storageBlocked ? storageNotice : '';
   }
 
-  function setReaderMode(on) {
+  // Turned by the player (`toggled`), the change is said, and then what the game waits
+  // on: all of it when the mode comes on (none of it was heard), its question when off.
+  function setReaderMode(on, toggled) {
     term.options.screenReaderMode = on;
     reader.setAttribute('aria-pressed', String(on));
     reader.textContent = 'Screen reader mode: ' + (on ? 'on' : 'off');
+    nameTerminal(on);
     if (on) {
       // The page's own live region says what the game writes; xterm.js's would say it
       // again, assertively, with every redraw of the line being edited.
       var own = term.element.querySelector('.live-region');
       if (own) own.setAttribute('aria-live', 'off');
-      say(); // the question the game waits on, to begin with
-    } else {
-      spoken.replaceChildren();
+    }
+    if (toggled) {
+      confirm(['Screen reader mode ' + (on ? 'on' : 'off')].concat(on ? said : said.slice(-1)));
     }
     try {
       window.localStorage.setItem(readerKey, on ? 'on' : 'off');
@@ -267,6 +273,26 @@
     document.getElementById('help').open = !shortWindow.matches;
   }
 
+  // Said two frames on, once the focus has gone back to the terminal: a browser sends a
+  // frame's accessibility events together, in no set order, and a screen reader drops
+  // what a live region said before a focus change it hears after. Unless the game has
+  // said something newer meanwhile.
+  function confirm(lines) {
+    var now = said;
+    requestAnimationFrame(function () {
+      requestAnimationFrame(function () {
+        if (said === now) tell(lines);
+      });
+    });
+  }
+
+  // With the mode off a screen reader hears nothing of the game: the terminal's name,
+  // which it says as the focus comes in, tells how to turn it on.
+  function nameTerminal(readerOn) {
+    holder.setAttribute('aria-label', "The game's terminal" + (readerOn ? '' : '. Screen reader ' +
+      "mode is off, so the game's text is not read: Shift+Tab, then Space, turns it on."));
+  }
+
   // ---- The terminal, once the document (and with it xterm.js) is there.
   var terminalMade;
   var terminalReady = new Promise(function (resolve) {
@@ -315,10 +341,11 @@
     });
     term.onBell(bell);
 
+    nameTerminal(false);
     if (storedReaderMode()) setReaderMode(true);
     reader.addEventListener('click', function () {
-      setReaderMode(!term.options.screenReaderMode);
       term.focus();
+      setReaderMode(!term.options.screenReaderMode, true);
     });
     // The answer bar (shown where the pointer is coarse) types as the keys would. A tap
     // on it leaves the focus where it was, and with it a phone's keyboard up or down.

@@ -349,9 +349,8 @@ function pageTests(name) {
         // At the end the keys are on New game, and the game's last words are said.
         assert.equal(await tab.poll(() => document.activeElement.id, (id) => id === 'again'),
           'again', 'the focus at the end of the game');
-        const said = await tab.page.evaluate(() => Array.from(
-          document.getElementById('spoken').children, (line) => line.textContent));
-        assert.deepEqual(said, [texts.farewell], 'the live region at the end of the game');
+        const said = await tab.page.evaluate(() => document.getElementById('spoken').textContent);
+        assert.deepEqual(said, texts.farewell, 'the live region at the end of the game');
         await tab.page.keyboard.press('Enter');
         await tab.waitFor((s) => same(s.rows.slice(0, FIRST_ROWS.length), FIRST_ROWS) &&
           s.cursor[1] === FIRST_ROWS.length - 1, 'the first morning of a new game');

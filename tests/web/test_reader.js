@@ -23,9 +23,12 @@ function spoken(tab) {
   return tab.page.evaluate(() => {
     const region = document.getElementById('spoken');
     return [region.getAttribute('aria-live'),
-      Array.from(region.children, (line) => line.textContent), window.spokenChanges];
+      region.textContent ? region.textContent.split('\n') : [], window.spokenChanges];
   });
 }
+
+// The game's lines as the region says them, each a sentence.
+const sentences = (lines) => lines.map((line) => /[.?!]$/.test(line) ? line : line + '.');
 
 function countSpokenChanges() {
   window.spokenChanges = 0;
@@ -60,15 +63,24 @@ async function liveTexts(tab) {
 const nonBlank = (rows) => rows.filter((row) => row.trim());
 
 describe('the reader mode', () => {
-  test('turned on, it says what the game waits on', () => withTab(async (tab) => {
-    const screen = await tab.waitForPrompt(texts.pause);
-    assert.deepEqual((await spoken(tab))[1], [], 'the live region with the mode off');
-    await tab.page.click('#reader');
-    assert.deepEqual((await spoken(tab))[1], nonBlank(screen.rows.slice(0, screen.cursor[1])),
-      'the live region once the mode is on');
-    await tab.page.click('#reader');
-    assert.deepEqual((await spoken(tab))[1], [], 'the live region with the mode off again');
-  }));
+  test('turned on, it says so and what the game waits on; turned off, so and the question',
+    () => withTab(async (tab) => {
+      const screen = await tab.waitForPrompt(texts.pause);
+      assert.deepEqual((await spoken(tab))[1], [], 'the live region with the mode off');
+      const day = sentences(nonBlank(screen.rows.slice(0, screen.cursor[1])));
+      for (const [on, expected] of [[true, day], [false, day.slice(-1)]]) {
+        await tab.page.click('#reader');
+        const confirmation = 'Screen reader mode ' + (on ? 'on.' : 'off.');
+        const said = await tab.poll(() => document.getElementById('spoken').textContent,
+          (text) => text.startsWith(confirmation));
+        assert.deepEqual(said.split('\n'), [confirmation, ...expected],
+          'the live region once the mode is ' + (on ? 'on' : 'off'));
+      }
+      // With the mode off the game's next words are not said, and the old ones go.
+      await tab.type('Enter');
+      await tab.waitForPrompt();
+      assert.deepEqual((await spoken(tab))[1], [], 'the live region after an answer, mode off');
+    }));
 
   test("each day's text and question reach the tree once, politely, not on every key",
     () => withTab(async (tab) => {
@@ -79,11 +91,11 @@ describe('the reader mode', () => {
       for (let answer = 1; answer <= 6; ++answer) {
         const [live, said, changes] = await spoken(tab);
         assert.equal(live, 'polite');
-        assert.deepEqual(said, expected, 'answer ' + answer + ': the live region, the screen:\n' +
-          screen.dump());
+        assert.deepEqual(said, sentences(expected), 'answer ' + answer +
+          ': the live region, the screen:\n' + screen.dump());
         assert.equal(changes, 1, 'answer ' + answer + ': changes of the live region');
         // Only the page's own region: xterm.js's would say the day again, assertively.
-        assert.deepEqual(await liveTexts(tab), { polite: expected },
+        assert.deepEqual(await liveTexts(tab), { polite: [sentences(expected).join('\n')] },
           'answer ' + answer + ": the live regions' accessibility nodes");
         // Keys edit the answer without a word from the region.
         await tab.type('abc', 'BSpace', 'Left', 'Escape');
