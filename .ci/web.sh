@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # CI for the web edition:
 #   1. install what a fresh Debian machine lacks (Emscripten with binaryen and acorn,
-#      node and npm, chromium and firefox-esr)
+#      node and npm, chromium and firefox-esr, and the screen reader the page is heard
+#      through: Orca, speech-dispatcher, the accessibility bus, Xvfb and xdotool)
 #   2. make web-test: build it (the unit tests, the node game, the page), install the
 #      browser tests' npm packages (npm ci --ignore-scripts: puppeteer-core brings no
 #      browser) and build the Linux game the node game is compared with, then run the
@@ -12,7 +13,8 @@ cd "$(dirname "$0")/.."
 
 source .ci/install-missing.sh
 install_web_build
-install_missing chromium firefox-esr python3
+install_missing chromium firefox-esr python3 \
+    orca speech-dispatcher at-spi2-core dbus xvfb xdotool
 
 # The build and the three test stages are the Makefile's web-test target, so that a
 # developer runs exactly what CI runs.

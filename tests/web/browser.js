@@ -85,13 +85,18 @@ const CHROMIUM_ARGS = [
 ];
 
 // A browser by name ('chromium' or 'firefox') with a new empty profile, removed again
-// when it is closed; Firefox with `prefs` set in it too.
-async function launch(name, { prefs = {} } = {}) {
+// when it is closed; Firefox with `prefs` set in it too. With `shownIn` (the environment
+// of a display and a session bus, as screen_reader.js makes), its window is shown there
+// and its accessibility is on for the screen reader on that bus: a headless browser
+// tells no screen reader anything.
+async function launch(name, { prefs = {}, shownIn } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'roachlife-' + name + '-'));
-  const common = { headless: true, userDataDir: profile, defaultViewport: WINDOW };
+  const common = { headless: !shownIn, userDataDir: profile, defaultViewport: WINDOW };
+  if (shownIn) common.env = shownIn;
   let browser;
   if (name === 'chromium') {
     const args = [...CHROMIUM_ARGS, '--window-size=' + WINDOW.width + ',' + WINDOW.height];
+    if (shownIn) args.splice(args.indexOf('--headless'), 1, '--force-renderer-accessibility');
     // Chromium's sandbox cannot start as root.
     if (process.getuid?.() === 0) args.push('--no-sandbox');
     browser = await puppeteer.launch({
