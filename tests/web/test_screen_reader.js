@@ -3,8 +3,9 @@
 // speech written to a log, in Firefox ESR and in Chromium with its accessibility on.
 // With the reader mode on, every line the game writes is spoken once, in order, at the
 // page's load and after each answer, with answers a second apart; with it off, the
-// first thing said of the page names the mode and how to turn it on; turning it on or
-// off is confirmed aloud, then what the game waits on.
+// first thing said as the player comes into the loaded page (a click in the terminal)
+// names the mode and how to turn it on; turning it on or off is confirmed aloud, then
+// what the game waits on.
 //
 // Every wait is on what the speech log says: for the game's last words of a case to be
 // spoken, then for a mark that the test sets in a polite live region of its own, after
@@ -25,6 +26,9 @@ const skip = lacking.length > 0 && !process.env.CI &&
 
 const ANSWER_SPACING = 1000; // ms between one answer and the next
 const ANSWERS = 8;
+// ms for a turn's confirmation, well past the second it takes, and short while that case
+// is not yet deterministic.
+const TURN_TIMEOUT = 5000;
 const READER_OFF_HINT = /Screen reader mode is off.*Shift\+Tab, then Space, turns it on/;
 // Where a player's click puts the focus: in the terminal, below the header.
 const IN_THE_TERMINAL = [0.5, 0.8];
@@ -89,16 +93,30 @@ for (const engine of ['firefox', 'chromium']) {
       return said.slice(from, said.findIndex((u) => u.trim() === mark));
     }
 
-    // A first visit (the reader mode off), the player's click in the terminal, and the
-    // game's first question; returns the screen and where the speech log was before.
+    // A first visit (the reader mode off) at the game's first question, what is said
+    // as it loads said, then the player's click in the terminal; returns the screen and
+    // where the speech log was at the click.
     async function firstVisit() {
       await tab.open(server.url + 'index.html');
       await tab.page.evaluate(() => window.localStorage.clear());
-      const from = reader.spoken().length;
       await tab.page.reload();
       const screen = await tab.waitForPrompt(texts.pause);
+      const from = (await heardSince(0)).length + 1;
       reader.clickIn(browser.process().pid, ...IN_THE_TERMINAL);
       return [screen, from];
+    }
+
+    // Runs a case again, once, when it fails: speech-dispatcher's generic module at times
+    // refuses a message that comes just as it ends the one before ("301 ERROR CANT
+    // SPEAK" in its log), and the utterance is lost after Orca has sent it. A page that
+    // loses or scrambles lines does so every time, and fails both.
+    async function twice(t, body) {
+      try {
+        await body();
+      } catch (first) {
+        t.diagnostic('tried again after: ' + first.message.split('\n')[0]);
+        await body();
+      }
     }
 
     // The confirmation of a turn of the reader mode, which the page says a little later
@@ -106,7 +124,7 @@ for (const engine of ['firefox', 'chromium']) {
     async function heardTurnSince(from, on) {
       const confirmation = 'Screen reader mode ' + (on ? 'on.' : 'off.');
       await reader.waitFor((all) => all.slice(from).some((u) => u.trim() === confirmation),
-        'Orca to say "' + confirmation + '"');
+        'Orca to say "' + confirmation + '"', TURN_TIMEOUT);
       const heard = await heardSince(from);
       return [heard, heard.findIndex((u) => u.trim() === confirmation)];
     }
@@ -121,8 +139,8 @@ for (const engine of ['firefox', 'chromium']) {
     const said = (utterances) => '\nspoken:\n' +
       utterances.map((u) => '  ' + JSON.stringify(u)).join('\n');
 
-    test('with the mode off, the first thing said of the page names the mode and how to turn ' +
-      'it on, and nothing of the game is said', async () => {
+    test('with the mode off, the first thing said as the player comes in names the mode and ' +
+      'how to turn it on, and nothing of the game is said', (t) => twice(t, async () => {
       const [, from] = await firstVisit();
       const heard = await heardSince(from);
       const text = squeezed(heard.join(' '));
@@ -135,13 +153,13 @@ for (const engine of ['firefox', 'chromium']) {
         assert.ok(at < 0 || at > hint, '"' + later + '" said before the hint' + said(heard));
       }
       assert.equal(gameText(heard), '', 'the game said with the mode off' + said(heard));
-    });
+    }));
 
-    // Not yet deterministic: Orca drops a live region's message that it has queued when
-    // a focus change comes in, and the page's confirmation goes out two frames after the
-    // focus comes back to the terminal, which is not always after Orca has heard that.
+    // Not yet deterministic: the confirmation comes right after Orca's burst of words on
+    // the focus change, where the generic module's refusals (see twice) fall most often,
+    // about one turn in two, too often for a second try to settle it.
     test('turned on and off by keys, each confirmed aloud, then what the game waits on', {
-      todo: 'the confirmation is at times dropped for the focus change before it',
+      todo: "the confirmation is at times lost in speech-dispatcher's generic module",
     }, async () => {
       const [screen] = await firstVisit();
       await heardSince(0);
@@ -158,7 +176,7 @@ for (const engine of ['firefox', 'chromium']) {
     });
 
     test('with the mode on: the first morning at the load, and every line after each ' +
-      'answer, answers a second apart', async () => {
+      'answer, answers a second apart', (t) => twice(t, async () => {
       await firstVisit();
       // A returning player's visit, the mode kept from before (as the toggle keeps it).
       await tab.page.evaluate(() => window.localStorage.setItem('roachlife.screenReaderMode', 'on'));
@@ -186,6 +204,6 @@ for (const engine of ['firefox', 'chromium']) {
       const heard = await heardSince(from, squeezed(lastAnswer.map(sentence).join(' ')));
       assert.equal(gameText(heard), squeezed(expected.map(sentence).join(' ')),
         'every line of the game once, in order' + said(heard));
-    });
+    }));
   });
 }
