@@ -115,8 +115,8 @@ class ScreenReader {
       XDG_CACHE_HOME: folder('cache'), XDG_RUNTIME_DIR: folder('run'),
       // Settings in memory only, without the dconf service.
       GSETTINGS_BACKEND: 'memory',
-      // Firefox and GTK then talk to the accessibility bus from the start.
-      GNOME_ACCESSIBILITY: '1', NO_AT_BRIDGE: '0',
+      // Firefox's accessibility on from the start, as under a desktop's screen reader.
+      GNOME_ACCESSIBILITY: '1',
     };
   }
 
