@@ -57,11 +57,9 @@
     tell(term.options.screenReaderMode ? said : []);
   }
 
-  // The live region's text replaced whole, once an answer: a screen reader gets one
-  // event, all of it in order (of a paragraph a line, Orca dropped the earlier ones of a
-  // flood, or spoke them out of order). Each line ends as a sentence, since a speech
-  // synthesizer runs lines together at a line break and the game ends most of its lines
-  // with no full stop; each is a row of its own too (page.css), for reading by lines.
+  // The region's text set whole, once an answer: one event, which a screen reader says
+  // whole and in order (a paragraph a line, it dropped or reordered some). A full stop
+  // ends each line, as speech runs lines together at a line break; rows in page.css.
   function tell(lines) {
     spoken.textContent = lines.map(function (line) {
       return /[.?!]$/.test(line) ? line : line + '.';
@@ -204,8 +202,8 @@
     return storageBlocked ? storageNotice : '';
   }
 
-  // Turned by the player (`toggled`), the change is said, and then what the game waits
-  // on: all of it when the mode comes on (none of it was heard), its question when off.
+  // Turned by the player (`toggled`): the change said, then what the game waits on,
+  // all of it when on (none of it was heard), its question when off.
   function setReaderMode(on, toggled) {
     term.options.screenReaderMode = on;
     reader.setAttribute('aria-pressed', String(on));
@@ -273,10 +271,9 @@
     document.getElementById('help').open = !shortWindow.matches;
   }
 
-  // Said two frames on, once the focus has gone back to the terminal: a browser sends a
-  // frame's accessibility events together, in no set order, and a screen reader drops
-  // what a live region said before a focus change it hears after. Unless the game has
-  // said something newer meanwhile.
+  // Said two frames on, after the focus change back to the terminal (a frame's
+  // accessibility events go out in no set order, and a focus change heard after cuts the
+  // region short), unless the game has said something newer meanwhile.
   function confirm(lines) {
     var now = said;
     requestAnimationFrame(function () {
@@ -287,7 +284,7 @@
   }
 
   // With the mode off a screen reader hears nothing of the game: the terminal's name,
-  // which it says as the focus comes in, tells how to turn it on.
+  // said as the focus comes in, tells how to turn it on.
   function nameTerminal(readerOn) {
     holder.setAttribute('aria-label', "The game's terminal" + (readerOn ? '' : '. Screen reader ' +
       "mode is off, so the game's text is not read: Shift+Tab, then Space, turns it on."));
