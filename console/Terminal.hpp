@@ -53,7 +53,8 @@ public:
         send(std::string_view(queue_.get(), static_cast<std::size_t>(queueEnd_ - queue_.get())));
         queueEnd_ = queue_.get();
     }
-    // True once standard output is gone for good (its reader closed it).
+    // True once standard output is gone for good: its reader closed it, or it can take
+    // no more (the errors are the platform's, beside its send).
     virtual bool outputLost() = 0;
 
     // Screen operations, queued in order with the text; only used on a screen.
