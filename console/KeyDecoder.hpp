@@ -9,8 +9,9 @@
 namespace roachlife {
 
 // Turns the bytes a Unix terminal sends into keys. Escape sequences (CSI "ESC [" and
-// SS3 "ESC O", with or without parameters) for the arrows, Home, End and Delete become
-// logical keys; any other sequence is consumed whole and ignored, never inserted.
+// SS3 "ESC O", with or without parameters) for the arrows, Home, End, Delete and the
+// keypad's Enter become logical keys; any other sequence is consumed whole and ignored,
+// never inserted.
 //
 // Time, not where a read ends, tells the Esc key from Alt with a key: some terminals
 // send Alt+B's ESC b in two writes. While pending() holds the caller waits a little for
