@@ -60,7 +60,7 @@ bool terminalHoldsGameMode() {
 
 // For a stop or for good; SIGTTOU is blocked by then.
 void lendOriginalMode() {
-    if (gameModeInForce && terminalHoldsGameMode()) tcsetattr(0, TCSANOW, &originalMode);
+    if (gameModeInForce && terminalHoldsGameMode()) tcsetattr(STDIN_FILENO, TCSANOW, &originalMode);
 }
 
 // On the way out. The continue and the resize are blocked first, and the mark cleared
