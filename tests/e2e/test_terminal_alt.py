@@ -16,13 +16,9 @@ the Esc late, and its wait ends late) before it writes the key, so it holds
 whatever the load.
 """
 
-import fcntl
 import os
 import select
-import struct
-import subprocess
 import sys
-import termios
 import time
 import unittest
 
@@ -31,6 +27,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import game_binary  # noqa: E402
 from texts import ANSWER_PROMPT  # noqa: E402
 from tmux import DEFAULT_TIMEOUT  # noqa: E402
+import ptyshell  # noqa: E402
 
 ESCAPE_WAIT = 0.050  # the game's wait after an Esc
 ALT_GAPS = (0.001, 0.020, 0.049)  # seconds from the Esc to its key: Alt, ignored
@@ -40,21 +37,12 @@ TYPED = b"ROACH"
 
 
 class GameOnPty:
-    """The game as the session leader of a pseudo-terminal whose master side the test
-    holds; what the game writes is collected in ``seen``."""
+    """The game on a pseudo-terminal of the test's own (ptyshell.py); what the game
+    writes is collected in ``seen``."""
 
     def __init__(self):
-        self.master, slave = os.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
-
-        def lead_session():
-            os.setsid()
-            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-
-        self.game = subprocess.Popen(
-            [game_binary()], stdin=slave, stdout=slave, stderr=slave,
-            preexec_fn=lead_session, env={**os.environ, "TERM": "xterm"})
-        os.close(slave)
+        self.master, _, self.game = ptyshell.start_on_pty(
+            [game_binary()], env={**os.environ, "TERM": "xterm"})
         self.seen = b""
 
     def close(self):

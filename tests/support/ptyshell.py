@@ -1,5 +1,6 @@
-"""An interactive shell, session leader on a pseudo-terminal whose master side the test
-holds: faster than a tmux pane, for tests that repeat a game hundreds of times.
+"""A program, and an interactive shell, as the session leader on a pseudo-terminal whose
+master side the test holds: faster than a tmux pane, for tests that repeat a game
+hundreds of times or time their own writes.
 
 dash does job control as bash does but never puts the terminal's mode back itself, so a
 game that leaves the terminal raw leaves dash without echo; bash restores its own mode
@@ -27,24 +28,33 @@ SHELLS = {
 }
 
 
+def start_on_pty(command, **popen):
+    """Starts command as the session leader of a pseudo-terminal of 80 by 24, its
+    controlling terminal and standard streams; returns the master side, the slave's
+    path and the process."""
+    master, slave = pty.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
+
+    def lead_session():
+        os.setsid()
+        fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+    process = subprocess.Popen(command, stdin=slave, stdout=slave, stderr=slave,
+                               preexec_fn=lead_session, **popen)
+    path = os.ttyname(slave)
+    os.close(slave)
+    return master, path, process
+
+
 class ShellOnPty:
     def __init__(self, shell="dash", env=None):
-        self.master, slave = pty.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
         self.home = tempfile.mkdtemp(prefix="roachlife-pty-")
-
-        def lead_session():
-            os.setsid()
-            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-
-        self.shell = subprocess.Popen(
-            SHELLS[shell], stdin=slave, stdout=slave, stderr=slave, cwd=self.home,
-            preexec_fn=lead_session,
+        self.master, path, self.shell = start_on_pty(
+            SHELLS[shell], cwd=self.home,
             env={"PATH": "/usr/bin:/bin", "HOME": self.home, "TERM": "dumb",
                  "PS1": SHELL_PROMPT.decode(), "HISTFILE": "/dev/null", **(env or {})})
         # Kept open, but not as a controlling terminal, to read the mode through.
-        self.tty = os.open(os.ttyname(slave), os.O_RDWR | os.O_NOCTTY)
-        os.close(slave)
+        self.tty = os.open(path, os.O_RDWR | os.O_NOCTTY)
         self.seen = b""
         self.read_until(lambda: self.seen.endswith(SHELL_PROMPT), "the shell's prompt")
         self.mode = self.stty("-g")
