@@ -98,6 +98,7 @@ class Posix:
                     test.assertEqual(got, status)
                     test.assertEqual(after, before, "the terminal's mode")
 
+
 class PosixConsole:
     def __init__(self, width):
         self.term = harness.TmuxTerminal(width=width)
@@ -107,12 +108,8 @@ class PosixConsole:
     def close(self):
         self.term.close()
 
-    def pid(self):
-        return harness.game_pid(self.term)
-
     def idle_use(self):
-        return harness.idle_use(self.pid())
-
+        return harness.idle_use(harness.game_pid(self.term))
 
 
 class Node:
