@@ -2,7 +2,8 @@
 // console back afterwards. The console tests start the game through it to see the game
 // on consoles other than Wine's default one.
 //
-// usage: roachlife_console_launcher.exe [--hold-wrap] [--attribute HEX] program.exe
+// usage: roachlife_console_launcher.exe [--hold-wrap] [--attribute HEX] [--report-input-mode]
+//            program.exe
 //   --hold-wrap        the console holds the cursor on a full row's last cell until more
 //                      text comes (VT processing with DISABLE_NEWLINE_AUTO_RETURN), as
 //                      terminal hosts that speak VT do
