@@ -23,7 +23,6 @@ from processes import process_state  # noqa: E402
 from texts import ATE_PREFIXES  # noqa: E402
 
 
-
 def limit_descriptors(term, count):
     """From now on the pane's `roachlife` starts the game with room for count open
     descriptors only."""
