@@ -134,6 +134,9 @@ def bg_and_kill(term, launcher):
     # game stopped again in the background (SIGTTOU) takes at the continue.
     term.run("kill %1; kill -s CONT %1 2>/dev/null")
     term.read_until(lambda: has_ended(game), "the game to end after kill %1")
+    # On a busy machine the wrapper may outlive the game by a moment, and a shell that
+    # has not seen the whole job end yet gives the next game another number than %1.
+    term.run("wait")
     term.shell_mode_kept("after the game")
 
 
