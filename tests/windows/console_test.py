@@ -24,7 +24,7 @@ import shutil
 import unittest
 
 import runner
-from runner import WINE_RUN
+from runner import WINDOWS_RUN
 import texts  # noqa: E402 (runner puts tests/support on the path)
 from tmux import TmuxPane  # noqa: E402
 
@@ -49,11 +49,11 @@ class WineConsole(TmuxPane):
     def __init__(self, width=80, height=24, setup=()):
         """setup: options of the console launcher (ConsoleLauncher.cpp) to start the
         game with; none starts it directly."""
-        command = [LAUNCHER, *setup, GAME] if setup else [GAME]
+        command = [*WINDOWS_RUN, *([LAUNCHER, *setup] if setup else []), GAME]
         program = " ".join(shlex.quote(part) for part in command)
         # Ctrl+C reaches the pane's whole process group; the shell around the game
         # must outlive it to report the game's exit status.
-        super().__init__(f"trap : INT; {shlex.quote(WINE_RUN)} {program}; "
+        super().__init__(f"trap : INT; {program}; "
                          f"echo \"{EXIT_MARK}$?]\"; sleep 600",
                          width, height, session="game", timeout=WAIT)
 

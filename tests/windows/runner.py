@@ -1,11 +1,12 @@
-"""What the Windows test scripts share: the paths they run Wine and find the shared
-Python test support by, and how a script runs.
+"""What the Windows test scripts share: how they start a Windows program (under Wine,
+or as it is where ROACHLIFE_WINDOWS_NATIVE is set, on Windows itself), where they find
+the shared Python test support, and how a script runs.
 
 Each script is a module of unittest tests of the Windows game under Wine, given the
 programs to test as options. It runs its tests (all, or those named after the options)
 with each test's name and result shown as it runs; with --list it prints the names
 instead, one a line, for CMake to add each as a CTest test of its own
-(CrossTests.cmake).
+(WindowsTests.cmake).
 """
 
 import argparse
@@ -16,6 +17,8 @@ from typing import Iterator, Sequence
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 WINE_RUN = os.path.join(HERE, "wine-run.sh")
+# What goes before a Windows program's command line to start it here.
+WINDOWS_RUN = [] if os.environ.get("ROACHLIFE_WINDOWS_NATIVE") else [WINE_RUN]
 
 # The game's texts, the reader of its stream output and the tmux driver, shared with
 # every Python test.

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Stream tests of the Windows game under Wine: the bytes it writes to a pipe or a file
-for given input, side by side with the Unix game on the same input.
+"""Stream tests of the Windows game (under Wine, or on Windows): the bytes it writes to
+a pipe or a file for given input, side by side with the Unix game on the same input
+where one is given.
 
 Each run seeds itself from the clock, so the places and foods of days 2 on differ from
 run to run. With every food declined nothing else depends on the draws: the first day,
@@ -11,7 +12,7 @@ every platform's game owes, a lost output among it, is tried by
 tests/contract/terminal_contract.py.
 
 usage: stream_test.py --game build/windows/roachlife.exe
-                      --reference build/windows/host/roachlife [tests ...]
+                      [--reference build/windows/host/roachlife] [tests ...]
 """
 
 import argparse
@@ -21,7 +22,7 @@ import time
 import unittest
 
 import runner
-from runner import WINE_RUN
+from runner import WINDOWS_RUN
 import texts  # noqa: E402 (runner puts tests/support on the path)
 from pipegame import PipeGame  # noqa: E402
 from transcript import assert_declining_lives  # noqa: E402
@@ -37,11 +38,12 @@ FIRST_DAY = texts.FIRST_DAY
 
 class Games:
     def __init__(self, game, reference):
-        self.windows = [WINE_RUN, game]
-        self.unix = [reference]
+        self.windows = [*WINDOWS_RUN, game]
+        self.unix = [reference] if reference else None
 
     def both(self):
-        return (("windows", self.windows), ("unix", self.unix))
+        """Each game to test, named: the Windows game, and the Unix game if given."""
+        return (("windows", self.windows),) + ((("unix", self.unix),) if self.unix else ())
 
 
 GAMES = None  # the games to test, from the command line
@@ -162,15 +164,19 @@ class EndOfInputTest(unittest.TestCase):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--game", help="roachlife.exe")
-    parser.add_argument("--reference", help="the Unix game, built from the same sources")
+    parser.add_argument("--reference", help="the Unix game, built from the same sources "
+                        "(default: the Windows game alone)")
     parser.add_argument("--scratch", default=None,
                         help="a directory for files (default: beside the game)")
-    options = runner.parse_options(parser, files=("game", "reference"))
+    options = runner.parse_options(parser, files=("game",))
+    if options.reference is not None and not os.path.isfile(options.reference):
+        parser.error("--reference: not a file: %s" % options.reference)
     global GAMES, SCRATCH
     SCRATCH = options.scratch or os.path.join(os.path.dirname(os.path.abspath(options.game)),
                                               "stream-test")
     os.makedirs(SCRATCH, exist_ok=True)
-    GAMES = Games(os.path.abspath(options.game), os.path.abspath(options.reference))
+    GAMES = Games(os.path.abspath(options.game),
+                  options.reference and os.path.abspath(options.reference))
     runner.run_tests(options)
 
 

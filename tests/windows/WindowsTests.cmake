@@ -1,19 +1,26 @@
-# Tests of a cross-built Windows game, with GoogleTest built from source: every test
-# program runs under Wine in a prefix of the build's own.
+# Tests of the Windows game. Cross-built on Linux, with GoogleTest built from source,
+# every test program runs under Wine in a prefix of the build's own. Built on Windows
+# (the MSYS2 toolchain file sets ROACHLIFE_WINDOWS_NATIVE), the tests take the
+# toolchain's GoogleTest and run as they are, and the Windows console is not Wine's.
 
-include(${CMAKE_CURRENT_LIST_DIR}/../support/GoogleTestFromSource.cmake)
-
-set(ROACHLIFE_WINEPREFIX ${CMAKE_BINARY_DIR}/wine-prefix CACHE PATH "Wine prefix for running the tests")
-set(CMAKE_CROSSCOMPILING_EMULATOR
-    env ROACHLIFE_WINEPREFIX=${ROACHLIFE_WINEPREFIX} ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)
+if(ROACHLIFE_WINDOWS_NATIVE)
+    find_package(GTest REQUIRED)
+    set(scriptEnvironment ROACHLIFE_WINDOWS_NATIVE=1)
+else()
+    include(${CMAKE_CURRENT_LIST_DIR}/../support/GoogleTestFromSource.cmake)
+    set(ROACHLIFE_WINEPREFIX ${CMAKE_BINARY_DIR}/wine-prefix CACHE PATH "Wine prefix for running the tests")
+    set(CMAKE_CROSSCOMPILING_EMULATOR
+        env ROACHLIFE_WINEPREFIX=${ROACHLIFE_WINEPREFIX} ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)
+    set(scriptEnvironment ROACHLIFE_WINEPREFIX=${ROACHLIFE_WINEPREFIX})
+endif()
 
 # Starts the game on a console set up for a test (console_test.py).
 add_executable(roachlife_console_launcher windows/ConsoleLauncher.cpp)
 target_link_libraries(roachlife_console_launcher PRIVATE roachlife_warnings)
 
-# The game itself under Wine: through pipes and files beside the Unix game built from
-# the same sources (given as ROACHLIFE_REFERENCE_GAME; .ci/windows.sh builds one), and
-# on Wine's console in a tmux pane.
+# The game itself: through pipes and files, beside the Unix game built from the same
+# sources where there is one (given as ROACHLIFE_REFERENCE_GAME; .ci/windows.sh builds
+# one), and under Wine on Wine's console in a tmux pane.
 set(ROACHLIFE_REFERENCE_GAME "" CACHE FILEPATH "The Unix game, for the Windows stream tests")
 find_package(Python3 COMPONENTS Interpreter)
 find_program(ROACHLIFE_TMUX tmux)
@@ -26,7 +33,7 @@ find_program(ROACHLIFE_TMUX tmux)
 # games one after another: with many Wine processes starting at once, now and then
 # one dies as it starts (status 1, no output), and these tests cannot tell that from
 # a failure of the game.
-function(roachlife_add_wine_script name script)
+function(roachlife_add_windows_script name script)
     set(path ${CMAKE_CURRENT_LIST_DIR}/${script})
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
                  ${path} ${CMAKE_CURRENT_LIST_DIR}/runner.py)
@@ -40,15 +47,17 @@ function(roachlife_add_wine_script name script)
     foreach(test ${tests})
         add_test(NAME windows.${name}.${test} COMMAND ${Python3_EXECUTABLE} ${path} ${ARGN} ${test})
         set_tests_properties(windows.${name}.${test} PROPERTIES
-            ENVIRONMENT "ROACHLIFE_WINEPREFIX=${ROACHLIFE_WINEPREFIX}" TIMEOUT 300 RUN_SERIAL TRUE)
+            ENVIRONMENT "${scriptEnvironment}" TIMEOUT 300 RUN_SERIAL TRUE)
     endforeach()
 endfunction()
 
 if(Python3_Interpreter_FOUND AND ROACHLIFE_REFERENCE_GAME)
-    roachlife_add_wine_script(stream stream_test.py --game $<TARGET_FILE:roachlife>
+    roachlife_add_windows_script(stream stream_test.py --game $<TARGET_FILE:roachlife>
                               --reference ${ROACHLIFE_REFERENCE_GAME})
+elseif(Python3_Interpreter_FOUND AND ROACHLIFE_WINDOWS_NATIVE)
+    roachlife_add_windows_script(stream stream_test.py --game $<TARGET_FILE:roachlife>)
 endif()
-if(Python3_Interpreter_FOUND AND ROACHLIFE_TMUX)
-    roachlife_add_wine_script(console console_test.py --game $<TARGET_FILE:roachlife>
+if(Python3_Interpreter_FOUND AND ROACHLIFE_TMUX AND NOT ROACHLIFE_WINDOWS_NATIVE)
+    roachlife_add_windows_script(console console_test.py --game $<TARGET_FILE:roachlife>
                               --launcher $<TARGET_FILE:roachlife_console_launcher>)
 endif()
