@@ -5,7 +5,9 @@
 #   3. pyflakes3 over the Python sources;
 #   4. doc/check_copies.py: the rules and keys in every copy as doc/ says them (and
 #      its own test, doc/test_check_copies.py);
-#   5. make tidy: clang-tidy 14 over the C++ sources (.ci/tidy.sh).
+#   5. make tidy: clang-tidy 14 over the C++ sources (.ci/tidy.sh);
+#   6. the presets of the macOS and MSYS2 builds configured as far as CMake can here
+#      (.ci/presets.sh).
 # Exits non-zero on the first failure.
 #
 #   ROACHLIFE_FORMAT_CHECK=0   skip the format check
@@ -50,5 +52,8 @@ if [ "$TIDY" != 0 ]; then
     step "make tidy"
     make tidy TIDY_FAIL="$TIDY_FAIL" || fail "clang-tidy has findings"
 fi
+
+step "the macOS and MSYS2 presets"
+bash .ci/presets.sh || fail "a preset of another system does not configure as it should"
 
 step "lint.sh: all checks passed"

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# make lint: the presets of the builds that only a hosted runner makes, configured here
+# as far as CMake can without their systems, so that a slip in a preset, a toolchain
+# file or a platform's branch of the CMake files fails here and not on the first push:
+#   1. macos and macos-release, for Darwin with clang 14 (.ci/dry-run/darwin.cmake)
+#      and an empty GoogleTest:
+#      no GNU-only flag and no static link on any line, the tests configured, the
+#      release universal (arm64 and x86_64) for macOS 11 and later;
+#   2. windows-msys2 and windows-msys2-release, with their toolchain file
+#      (cmake/msys2-mingw64.cmake) in a stand-in for MSYS2's /mingw64: Debian's
+#      MinGW-w64 compilers under MSYS2's names, an empty GoogleTest; the tests run
+#      without Wine, the stream tests among them, and the release is static.
+# Configuring only: nothing is compiled, and it takes seconds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+source .ci/install-missing.sh
+install_missing cmake ninja-build clang-14 g++-mingw-w64-x86-64 libgtest-dev python3
+
+fail() { printf 'presets.sh: %s\n' "$*" >&2; exit 1; }
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# configure PRESET [cmake options]: the preset configured in $scratch/PRESET.
+configure() {
+    local preset=$1
+    shift
+    cmake --preset "$preset" -B "$scratch/$preset" "$@" >"$scratch/$preset.log" 2>&1 ||
+        { cat "$scratch/$preset.log" >&2; fail "$preset does not configure"; }
+}
+
+# googletest PREFIX: an empty GoogleTest in PREFIX, enough for find_package to take.
+googletest() {
+    mkdir -p "$1/include/gtest" "$1/lib"
+    touch "$1/include/gtest/gtest.h" "$1/lib/libgtest.a" "$1/lib/libgtest_main.a"
+}
+
+# lacks BUILD WHAT PATTERN: fails when build.ninja of BUILD has a line matching PATTERN.
+lacks() {
+    if grep -E -- "$3" "$scratch/$1/build.ninja" >&2; then
+        fail "$1 has $2 (above)"
+    fi
+}
+
+# ---------------------------------------------------------------- 1. macOS
+# Apple's clang drives lipo to join the architectures of a universal build; here a
+# stand-in keeps the first.
+mkdir "$scratch/bin"
+cat >"$scratch/bin/lipo" <<'LIPO'
+#!/bin/sh
+while [ $# -gt 0 ]; do
+    case $1 in -output) out=$2; shift 2 ;; -create) shift ;; *) first=${first:-$1}; shift ;; esac
+done
+cp "$first" "$out"
+LIPO
+chmod +x "$scratch/bin/lipo"
+googletest "$scratch/googletest"
+for preset in macos macos-release; do
+    PATH=$scratch/bin:$PATH configure "$preset" --toolchain "$PWD/.ci/dry-run/darwin.cmake" \
+        -DCMAKE_PREFIX_PATH="$scratch/googletest"
+    lacks "$preset" "a static link" '(^| )-static( |$)'
+    lacks "$preset" "GNU ld's options" '(-z,|-Wl,-z|-Map[=,]|--gc-sections|-rdynamic|--as-needed)'
+    lacks "$preset" "a GNU extension of C++" '-std=gnu'
+done
+grep -q "^build tests/roachlife_tests " "$scratch/macos/build.ninja" ||
+    fail "macos configures no unit tests"
+flags=$(sed -n 's/^  FLAGS = //p' "$scratch/macos-release/build.ninja" | sort -u)
+[ -n "$flags" ] || fail "macos-release compiles nothing"
+while read -r line; do
+    for want in "-arch arm64" "-arch x86_64" "-mmacosx-version-min=11.0"; do
+        [[ " $line " == *" $want "* ]] || fail "macos-release compiles without $want: $line"
+    done
+done <<<"$flags"
+echo "ok: macos and macos-release configure for Darwin, the release universal for macOS 11"
+
+# ---------------------------------------------------------------- 2. MSYS2
+prefix=$scratch/msys64/mingw64
+mkdir -p "$prefix/bin"
+googletest "$prefix"
+for tool in gcc g++; do
+    printf '#!/bin/sh\nexec x86_64-w64-mingw32-%s-posix "$@"\n' "$tool" >"$prefix/bin/x86_64-w64-mingw32-$tool"
+done
+ln -s "$(command -v x86_64-w64-mingw32-windres)" "$prefix/bin/windres"
+chmod +x "$prefix/bin"/*
+for preset in windows-msys2 windows-msys2-release; do
+    PATH=$prefix/bin:$PATH configure "$preset"
+    grep -qxF "set(CMAKE_CXX_COMPILER \"$prefix/bin/x86_64-w64-mingw32-g++\")" \
+        "$scratch/$preset"/CMakeFiles/*/CMakeCXXCompiler.cmake ||
+        fail "$preset takes another compiler than MSYS2's"
+    grep -q 'static-libstdc++' "$scratch/$preset/build.ninja" || fail "$preset is not linked statically"
+done
+tests=$(ctest --test-dir "$scratch/windows-msys2" -N)
+grep -q ' windows\.stream\.' <<<"$tests" || fail "windows-msys2 has no stream tests"
+if grep -E ' windows\.console\.' <<<"$tests"; then
+    fail "windows-msys2 has the console tests that need Wine's console"
+fi
+if grep -rl 'wine' --include=CTestTestfile.cmake "$scratch/windows-msys2" >&2; then
+    fail "windows-msys2 runs tests under Wine (above)"
+fi
+grep -q "^build tests/roachlife_tests.exe " "$scratch/windows-msys2/build.ninja" ||
+    fail "windows-msys2 configures no unit tests"
+echo "ok: windows-msys2 and windows-msys2-release configure with MSYS2's compilers, tests without Wine"
