@@ -8,6 +8,9 @@
 #                                               game: the GNU C Library's source and
 #                                               the game's object files, with LICENSE
 #   roachlife_<version>_<arch>.deb              the Debian package (make package)
+#   roachlife-<version>-macos-universal.tar.gz  the macOS game for arm64 and x86_64,
+#                                               its manual page, README and LICENSE
+#                                               (made on a Mac only: dist.sh macos)
 #   roachlife-<version>-windows-x86_64.zip      roachlife.exe, README.txt, LICENSE.txt
 #                                               and THIRD-PARTY-NOTICES.txt (CR LF
 #                                               line ends, for Notepad)
@@ -21,7 +24,8 @@
 # dated at the last commit. The players' READMEs come from packaging/readme/
 # (packaging/readme.py), the notices from packaging/notices.py.
 #
-#   dist.sh [linux|deb|windows|web]...   only those artifacts (and SHA256SUMS of them)
+#   dist.sh [linux|deb|windows|web|macos]...   only those artifacts (and SHA256SUMS of
+#                                  them); by default all but macos
 #   MAINTAINER="Name <address>"   the Debian package's maintainer (make package)
 #   ROACHLIFE_DIST_WEB=prebuilt    take build/web/ as it is instead of running make web
 #   ROACHLIFE_DIST_DIR=DIR         write the artifacts to DIR (emptied first) instead of
@@ -29,7 +33,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-dist=$(realpath -m "${ROACHLIFE_DIST_DIR:-build/dist}")
+# The folder's absolute path, whether it exists or not (macOS's realpath has no -m).
+dist=$(python3 -c 'import os, sys; print(os.path.abspath(sys.argv[1]))' \
+    "${ROACHLIFE_DIST_DIR:-build/dist}")
 stage=$dist-stage
 linux=x86_64
 editions=("$@")
@@ -90,12 +96,16 @@ with zipfile.ZipFile(out, "w") as archive:
 PY
 }
 
+# GNU tar, for its options that make the same archive every time (Homebrew's gnu-tar
+# installs it as gtar on a Mac).
+gnu_tar=$(command -v gtar || command -v tar)
+
 # A .tar.gz or .zip of the directory $stage/$1, as $dist/$2.
 archive() {
     local dir=$1 out=$dist/$2
     case "$out" in
         *.tar.gz)
-            tar -C "$stage" --sort=name --owner=0 --group=0 --numeric-owner \
+            "$gnu_tar" -C "$stage" --sort=name --owner=0 --group=0 --numeric-owner \
                 --mtime="@$SOURCE_DATE_EPOCH" -cf - "$dir" | gzip -9 -n >"$out" ;;
         *.zip) zip_directory "$stage" "$dir" "$out" ;;
     esac
@@ -159,6 +169,20 @@ windows_edition() {
     archive "$name" "$name.zip"
 }
 
+macos_edition() {
+    step "the macOS game, universal"
+    build_and_stage macos-release
+    local name=roachlife-$version-macos-universal
+    mkdir "$stage/$name"
+    cp "$stage/macos-release/bin/roachlife" man/roachlife.6 LICENSE "$stage/$name/"
+    local archs
+    archs=$(lipo -archs "$stage/$name/roachlife")
+    [[ " $archs " == *" arm64 "* && " $archs " == *" x86_64 "* ]] ||
+        fail "the macOS game is for $archs, not for arm64 and x86_64"
+    readme macos "$stage/$name/README"
+    archive "$name" "$name.tar.gz"
+}
+
 web_edition() {
     step "the web edition"
     if [ "${ROACHLIFE_DIST_WEB:-}" != prebuilt ]; then
@@ -179,12 +203,13 @@ web_edition() {
 
 for edition in "${editions[@]}"; do
     case "$edition" in
-        linux | deb | windows | web) "${edition}_edition" ;;
-        *) fail "no such edition: $edition (linux, deb, windows or web)" ;;
+        linux | deb | windows | web | macos) "${edition}_edition" ;;
+        *) fail "no such edition: $edition (linux, deb, windows, web or macos)" ;;
     esac
 done
 
 step "SHA256SUMS"
-sums=$(cd "$dist" && sha256sum -- *)
+# macOS has shasum, of the same output, where it lacks sha256sum.
+sums=$(cd "$dist" && if command -v sha256sum >/dev/null; then sha256sum -- *; else shasum -a 256 -- *; fi)
 printf '%s\n' "$sums" | tee "$dist/SHA256SUMS"
 rm -rf "$stage"

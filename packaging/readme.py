@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the README of one release artifact:
 
-    readme.py --edition deb|linux|windows|web|lgpl --version V --out FILE
+    readme.py --edition deb|linux|macos|windows|web|lgpl --version V --out FILE
 
 packaging/readme/<edition>.txt is the artifact's own text: a player's README for each
 edition of the game, and the README of the archive of the GNU C Library's source that
@@ -18,7 +18,7 @@ from pathlib import Path
 
 TEXTS = Path(__file__).resolve().parent / "readme"
 DOC = TEXTS.parent.parent / "doc"
-EDITIONS = ("deb", "linux", "windows", "web", "lgpl")
+EDITIONS = ("deb", "linux", "macos", "windows", "web", "lgpl")
 SHARED = {"@RULES@": TEXTS / "rules.txt", "@KEYS@": TEXTS / "keys.txt",
           "@STREAM@": TEXTS / "stream.txt", "@ABOUT@": DOC / "about.txt",
           "@RATINGS@": DOC / "ratings.txt", "@ANSWERS@": DOC / "answers.txt",
