@@ -9,6 +9,7 @@
 #
 # The fuzzers run side by side from copies of fuzz/corpus, so that nothing they find
 # is written into the work tree. A crashing input is kept in build/fuzz/findings/.
+# The fuzz part also builds the targets as ClusterFuzzLite does (.clusterfuzzlite/).
 # Each part installs what it needs in CI only (see install-missing.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -61,10 +62,33 @@ run_fuzz() {
         fi
     done
     rm -rf "$work"
+    cflite_build
     if [ ${#failed[@]} -gt 0 ]; then
         echo "fuzzing found faults in: ${failed[*]}"
         return 1
     fi
+}
+
+# ClusterFuzzLite's build (.clusterfuzzlite/build.sh), as its image runs it, with
+# clang 14 and libFuzzer in place of the image's: every target and its seeds in $OUT.
+cflite_build() {
+    echo "== ClusterFuzzLite's build script"
+    install_missing zip
+    local root target
+    root=$(mktemp -d)
+    mkdir "$root/src" "$root/out" "$root/work"
+    ln -s "$PWD" "$root/src/roachlife"
+    SRC=$root/src OUT=$root/out WORK=$root/work CC=clang-14 CXX=clang++-14 \
+        CXXFLAGS="-fsanitize=address -fsanitize=fuzzer-no-link" \
+        LIB_FUZZING_ENGINE=-fsanitize=fuzzer bash .clusterfuzzlite/build.sh >"$root/log" 2>&1 ||
+        { cat "$root/log"; rm -rf "$root"; return 1; }
+    for target in fuzz/corpus/*/; do
+        target=fuzz_$(basename "$target")
+        [ -x "$root/out/$target" ] && [ -s "$root/out/${target}_seed_corpus.zip" ] ||
+            { echo "ClusterFuzzLite's build made no $target with its seeds"; rm -rf "$root"; return 1; }
+    done
+    rm -rf "$root"
+    echo "ok: every target and its seeds"
 }
 
 started=$SECONDS
