@@ -60,6 +60,15 @@ install_glibc_source() {
     install_missing "glibc-source=$linked"
 }
 
+# What make dist needs (ROACHLIFE_DIST_WEB=prebuilt: all but the web build), and
+# lintian, groff and man for .ci/package.sh's checks of what it makes.
+install_dist_tools() {
+    install_missing cmake ninja-build g++ g++-mingw-w64-x86-64 dpkg-dev file gzip groff-base \
+        man-db python3 lintian
+    [ "${ROACHLIFE_DIST_WEB:-}" = prebuilt ] || install_web_build  # make dist builds the page
+    install_glibc_source  # the static Linux game's C library goes with its source
+}
+
 # What the test suite needs (make test, and make asan, which runs it all again): the
 # build, tmux and dash for the terminal tests, Xvfb, xterm and xdotool for the xterm test,
 # ncurses-term for the terminals' key strings (their terminfo entries).

@@ -3,7 +3,8 @@
 #   1. installs what a fresh Debian machine lacks for them;
 #   2. builds every artifact (make dist) and checks each one's contents
 #      (tests/dist/check_dist.py), the Debian package with lintian too, and its manual
-#      page with groff and man;
+#      page with groff and man, and that the release notes know every artifact
+#      (packaging/release_notes.py);
 #   3. checks the plain `cmake --install` after make play's build (the game alone, in a
 #      build folder of its own): bin/, share/man/man6/ and share/doc/, and the game plays.
 # Exits non-zero on the first failure.
@@ -18,10 +19,7 @@ fail() { printf 'package.sh: %s\n' "$*" >&2; exit 1; }
 
 # ---------------------------------------------------------------- tools
 source .ci/install-missing.sh
-install_missing cmake ninja-build g++ g++-mingw-w64-x86-64 dpkg-dev file gzip groff-base man-db \
-    python3 lintian
-[ "${ROACHLIFE_DIST_WEB:-}" = prebuilt ] || install_web_build  # make dist builds the page
-install_glibc_source  # the static Linux game's C library goes with its source
+install_dist_tools
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -34,6 +32,12 @@ echo "make dist took $((SECONDS - started)) s"
 
 step "the artifacts' contents"
 python3 tests/dist/check_dist.py ${MAINTAINER:+--maintainer "$MAINTAINER"}
+
+step "the release notes, a note for each artifact"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/pkg/CMakeCache.txt)
+python3 packaging/release_notes.py --version "$version" --out "$scratch/release" \
+    --notes "$scratch/notes.md" build/dist >/dev/null
+echo "ok: the notes name every artifact of $version"
 
 deb=$(ls build/dist/roachlife_*.deb)
 step "lintian $deb"
