@@ -7,7 +7,8 @@
 #      its own test, doc/test_check_copies.py);
 #   5. make tidy: clang-tidy 14 over the C++ sources (.ci/tidy.sh);
 #   6. the presets of the macOS and MSYS2 builds configured as far as CMake can here
-#      (.ci/presets.sh).
+#      (.ci/presets.sh);
+#   7. the hosted CI's workflows: actionlint, and every action pinned (.ci/workflows.sh).
 # Exits non-zero on the first failure.
 #
 #   ROACHLIFE_FORMAT_CHECK=0   skip the format check
@@ -55,5 +56,8 @@ fi
 
 step "the macOS and MSYS2 presets"
 bash .ci/presets.sh || fail "a preset of another system does not configure as it should"
+
+step "the workflows"
+bash .ci/workflows.sh || fail "the workflows have faults"
 
 step "lint.sh: all checks passed"
