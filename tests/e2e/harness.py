@@ -407,26 +407,15 @@ def game_pid(term: TmuxPane, name: str = "roachlife") -> int:
     """The pid of the game that runs in the pane (a descendant of its shell, which may
     have started it through another), its process named name."""
     shell = term.pane_pid()
-    parents, names = {}, {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % entry) as f:
-                stat = f.read()
-        except OSError:
-            continue
-        name_end = stat.rindex(")")
-        names[int(entry)] = stat[stat.index("(") + 1:name_end]
-        parents[int(entry)] = int(stat[name_end + 2:].split()[1])
-    for pid, found in names.items():
-        ancestor = parents.get(pid)
+    table = processes.process_table()
+    for pid, (parent, found) in table.items():
+        ancestor = parent
         while ancestor and ancestor != shell:
-            ancestor = parents.get(ancestor)
+            ancestor = table.get(ancestor, (0, ""))[0]
         if found == name and ancestor == shell:
             return pid
     raise AssertionError("expected %s under the pane's shell (pid %d), saw these: %r"
-                         % (name, shell, {pid: parents.get(pid) for pid, found in names.items()
+                         % (name, shell, {pid: parent for pid, (parent, found) in table.items()
                                           if found == name}))
 
 

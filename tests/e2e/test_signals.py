@@ -172,7 +172,7 @@ def wait_for_the_stop(term):
 def has_ended(pid):
     try:
         return process_state(pid) == "Z"
-    except FileNotFoundError:
+    except ProcessLookupError:
         return True
 
 
