@@ -70,9 +70,10 @@ install_dist_tools() {
 }
 
 # What the test suite needs (make test, and make asan, which runs it all again): the
-# build, tmux and dash for the terminal tests, Xvfb, xterm and xdotool for the xterm test,
-# ncurses-term for the terminals' key strings (their terminfo entries).
-test_suite_packages=(cmake ninja-build g++ libgtest-dev tmux dash python3
+# build, tmux, dash and ps (which a bare container lacks) for the terminal tests, Xvfb,
+# xterm and xdotool for the xterm test, ncurses-term for the terminals' key strings
+# (their terminfo entries).
+test_suite_packages=(cmake ninja-build g++ libgtest-dev tmux dash procps python3
                      xvfb xterm xdotool imagemagick ncurses-term)
 
 # What make web needs: Emscripten with binaryen and acorn, GoogleTest's sources, node

@@ -3,8 +3,8 @@
 #   1. installs what a fresh Debian machine lacks for them;
 #   2. builds every artifact (make dist) and checks each one's contents
 #      (tests/dist/check_dist.py), the Debian package with lintian too, and its manual
-#      page with groff and man, and that the release notes know every artifact
-#      (packaging/release_notes.py);
+#      page with groff and man, and the release notes over them
+#      (tests/dist/test_release_notes.py);
 #   3. checks the plain `cmake --install` after make play's build (the game alone, in a
 #      build folder of its own): bin/, share/man/man6/ and share/doc/, and the game plays.
 # Exits non-zero on the first failure.
@@ -33,11 +33,8 @@ echo "make dist took $((SECONDS - started)) s"
 step "the artifacts' contents"
 python3 tests/dist/check_dist.py ${MAINTAINER:+--maintainer "$MAINTAINER"}
 
-step "the release notes, a note for each artifact"
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/pkg/CMakeCache.txt)
-python3 packaging/release_notes.py --version "$version" --out "$scratch/release" \
-    --notes "$scratch/notes.md" build/dist >/dev/null
-echo "ok: the notes name every artifact of $version"
+step "the release notes (tests/dist/test_release_notes.py)"
+python3 tests/dist/test_release_notes.py --dist build/dist
 
 deb=$(ls build/dist/roachlife_*.deb)
 step "lintian $deb"
