@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # CI on Windows, in MSYS2's MINGW64 environment (the workflows' windows jobs):
 #   1. installs with pacman what MSYS2 lacks: MinGW-w64's GCC, CMake, Ninja and
-#      GoogleTest, and MSYS2's Python for the stream tests, in CI or with
-#      ROACHLIFE_INSTALL=1;
+#      GoogleTest, and MSYS2's Python and tmux for the stream and console tests, in CI
+#      or with ROACHLIFE_INSTALL=1;
 #   2. builds the windows-msys2 preset (the windows preset's build, natively) and runs
-#      its tests as they are: the unit tests, and the stream tests of the game.
+#      its tests as they are: the unit tests and the stream tests, then the console
+#      tests, in MSYS2's tmux, on the pseudo console it gives the game.
 #
 #   .ci/msys2.sh dist ZIP   instead: the windows-msys2-release preset's game beside the
 #                           cross-built release zip ZIP, which must hold the same files,
@@ -16,7 +17,7 @@ fail() { printf 'msys2.sh: %s\n' "$*" >&2; exit 1; }
 step() { printf '\n== %s\n' "$*"; }
 
 toolchain=mingw-w64-x86_64
-packages=("$toolchain-gcc" "$toolchain-cmake" "$toolchain-ninja" "$toolchain-gtest" python)
+packages=("$toolchain-gcc" "$toolchain-cmake" "$toolchain-ninja" "$toolchain-gtest" python tmux)
 missing=()
 for package in "${packages[@]}"; do
     pacman -Q "$package" >/dev/null 2>&1 || missing+=("$package")
@@ -32,7 +33,9 @@ if [ "${1:-test}" = test ]; then
     step "the windows-msys2 preset's tests"
     cmake --preset windows-msys2 >/dev/null
     cmake --build --preset windows-msys2
-    ctest --preset windows-msys2 --no-tests=error
+    ctest --preset windows-msys2 --no-tests=error -E '^windows\.console\.'
+    step "the console tests, in tmux"
+    ctest --preset windows-msys2 --no-tests=error -R '^windows\.console\.'
     exit
 fi
 [ "$1" = dist ] && [ $# -eq 2 ] || fail "usage: msys2.sh [test | dist ZIP]"

@@ -9,13 +9,14 @@
 #   2. windows-msys2 and windows-msys2-release, with their toolchain file
 #      (cmake/msys2-mingw64.cmake) in a stand-in for MSYS2's /mingw64: Debian's
 #      MinGW-w64 compilers under MSYS2's names, an empty GoogleTest; the tests run
-#      without Wine, the stream tests among them, and the release is static.
+#      without Wine, the stream and console tests among them, and the release is
+#      static.
 # Configuring only: nothing is compiled, and it takes seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source .ci/install-missing.sh
-install_missing cmake ninja-build clang-14 g++-mingw-w64-x86-64 libgtest-dev python3
+install_missing cmake ninja-build clang-14 g++-mingw-w64-x86-64 libgtest-dev python3 tmux
 
 fail() { printf 'presets.sh: %s\n' "$*" >&2; exit 1; }
 
@@ -91,10 +92,9 @@ for preset in windows-msys2 windows-msys2-release; do
     grep -q 'static-libstdc++' "$scratch/$preset/build.ninja" || fail "$preset is not linked statically"
 done
 tests=$(ctest --test-dir "$scratch/windows-msys2" -N)
-grep -q ' windows\.stream\.' <<<"$tests" || fail "windows-msys2 has no stream tests"
-if grep -E ' windows\.console\.' <<<"$tests"; then
-    fail "windows-msys2 has the console tests that need Wine's console"
-fi
+for script in stream console; do
+    grep -q " windows\.$script\." <<<"$tests" || fail "windows-msys2 has no $script tests"
+done
 if grep -rl 'wine' --include=CTestTestfile.cmake "$scratch/windows-msys2" >&2; then
     fail "windows-msys2 runs tests under Wine (above)"
 fi

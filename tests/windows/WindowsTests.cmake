@@ -1,7 +1,7 @@
 # Tests of the Windows game. Cross-built on Linux, with GoogleTest built from source,
 # every test program runs under Wine in a prefix of the build's own. Built on Windows
 # (the MSYS2 toolchain file sets ROACHLIFE_WINDOWS_NATIVE), the tests take the
-# toolchain's GoogleTest and run as they are, and the Windows console is not Wine's.
+# toolchain's GoogleTest and run as they are.
 
 if(ROACHLIFE_WINDOWS_NATIVE)
     find_package(GTest REQUIRED)
@@ -20,7 +20,8 @@ target_link_libraries(roachlife_console_launcher PRIVATE roachlife_warnings)
 
 # The game itself: through pipes and files, beside the Unix game built from the same
 # sources where there is one (given as ROACHLIFE_REFERENCE_GAME; .ci/windows.sh builds
-# one), and under Wine on Wine's console in a tmux pane.
+# one), and on a console in a tmux pane: Wine's, or on Windows the pseudo console
+# that MSYS2's terminals give a Windows program.
 set(ROACHLIFE_REFERENCE_GAME "" CACHE FILEPATH "The Unix game, for the Windows stream tests")
 find_package(Python3 COMPONENTS Interpreter)
 find_program(ROACHLIFE_TMUX tmux)
@@ -57,7 +58,7 @@ if(Python3_Interpreter_FOUND AND ROACHLIFE_REFERENCE_GAME)
 elseif(Python3_Interpreter_FOUND AND ROACHLIFE_WINDOWS_NATIVE)
     roachlife_add_windows_script(stream stream_test.py --game $<TARGET_FILE:roachlife>)
 endif()
-if(Python3_Interpreter_FOUND AND ROACHLIFE_TMUX AND NOT ROACHLIFE_WINDOWS_NATIVE)
+if(Python3_Interpreter_FOUND AND ROACHLIFE_TMUX)
     roachlife_add_windows_script(console console_test.py --game $<TARGET_FILE:roachlife>
                               --launcher $<TARGET_FILE:roachlife_console_launcher>)
 endif()

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Console tests of the Windows game under Wine, in a tmux pane.
+"""Console tests of the Windows game in a tmux pane: under Wine, or on Windows in
+MSYS2's tmux.
 
 Started from a terminal, Wine gives the program a real console (its conhost drawing on
-the terminal), so the game runs in console mode: the screen is cleared, the answer line
+the terminal), as MSYS2 does on Windows (a pseudo console, ConPTY, between the program
+and the terminal), so the game runs in console mode: the screen is cleared, the answer line
 is edited in place, keys come as console input records. tmux plays the player and shows
 the screen and the cursor (tests/support/tmux.py).
 
