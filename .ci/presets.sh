@@ -3,9 +3,10 @@
 # as far as CMake can without their systems, so that a slip in a preset, a toolchain
 # file or a platform's branch of the CMake files fails here and not on the first push:
 #   1. macos and macos-release, for Darwin with clang 14 (.ci/dry-run/darwin.cmake)
-#      and an empty GoogleTest:
-#      no GNU-only flag and no static link on any line, the tests configured, the
-#      release universal (arm64 and x86_64) for macOS 11 and later;
+#      and an empty GoogleTest: no GNU-only flag and no static link on any line, the
+#      unit tests and every end-to-end script configured, the macos test preset
+#      running all but those labelled linux-only, the release universal (arm64 and
+#      x86_64) for macOS 11 and later;
 #   2. windows-msys2 and windows-msys2-release, with their toolchain file
 #      (cmake/msys2-mingw64.cmake) in a stand-in for MSYS2's /mingw64: Debian's
 #      MinGW-w64 compilers under MSYS2's names, an empty GoogleTest; the tests run
@@ -66,6 +67,21 @@ for preset in macos macos-release; do
 done
 grep -q "^build tests/roachlife_tests " "$scratch/macos/build.ninja" ||
     fail "macos configures no unit tests"
+# The macOS job's selection, by its test preset's filter (ctest --preset takes no other
+# build folder than the preset's): every end-to-end script but those labelled linux-only.
+excluded=$(python3 -c 'import json, sys
+preset = next(p for p in json.load(sys.stdin)["testPresets"] if p["name"] == "macos")
+print(preset["filter"]["exclude"]["label"])' <CMakePresets.json)
+[ "$excluded" = linux-only ] || fail "the macos test preset leaves out $excluded, not linux-only"
+selected=$(ctest --test-dir "$scratch/macos" -N -LE "$excluded" | sed -n 's/^ *Test *#[0-9]*: //p' |
+    grep '^e2e\.' | sort)
+linux_only=$(ctest --test-dir "$scratch/macos" -N -L linux-only | sed -n 's/^ *Test *#[0-9]*: //p' |
+    sort)
+scripts=$(for script in tests/e2e/test_*.py; do basename "$script" .py; done | sed 's/^/e2e./' | sort)
+[ -n "$selected" ] && [ -n "$linux_only" ] || fail "macos selects no end-to-end test, or labels none"
+[ "$(printf '%s\n%s\n' "$selected" "$linux_only" | sort)" = "$scripts" ] ||
+    fail "macos's end-to-end tests, $selected and $linux_only (linux-only), are not tests/e2e's"
+echo "ok: the macOS job runs $(wc -l <<<"$selected") end-to-end scripts, $(wc -l <<<"$linux_only") are linux-only"
 flags=$(sed -n 's/^  FLAGS = //p' "$scratch/macos-release/build.ninja" | sort -u)
 [ -n "$flags" ] || fail "macos-release compiles nothing"
 while read -r line; do
