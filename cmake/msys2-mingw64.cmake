@@ -8,12 +8,13 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(mingwTriplet x86_64-w64-mingw32)
-find_program(mingwCompiler ${mingwTriplet}-g++ REQUIRED)
-get_filename_component(mingwBin ${mingwCompiler} DIRECTORY)
+# Each tool by its full path (with .exe on Windows), the others from the C++ compiler's
+# folder: that folder's parent is the prefix.
+find_program(CMAKE_CXX_COMPILER ${mingwTriplet}-g++ REQUIRED)
+get_filename_component(mingwBin ${CMAKE_CXX_COMPILER} DIRECTORY)
 get_filename_component(mingwPrefix ${mingwBin} DIRECTORY)
-set(CMAKE_C_COMPILER ${mingwBin}/${mingwTriplet}-gcc)
-set(CMAKE_CXX_COMPILER ${mingwCompiler})
-set(CMAKE_RC_COMPILER ${mingwBin}/windres)
+find_program(CMAKE_C_COMPILER ${mingwTriplet}-gcc HINTS ${mingwBin} NO_DEFAULT_PATH REQUIRED)
+find_program(CMAKE_RC_COMPILER windres HINTS ${mingwBin} NO_DEFAULT_PATH REQUIRED)
 
 set(CMAKE_FIND_ROOT_PATH ${mingwPrefix})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
