@@ -3,7 +3,9 @@
 #   1. installs with pacman what MSYS2 lacks: MinGW-w64's GCC, CMake, Ninja and
 #      GoogleTest, and MSYS2's Python and tmux for the stream and console tests, in CI
 #      or with ROACHLIFE_INSTALL=1;
-#   2. builds the windows-msys2 preset (the windows preset's build, natively) and runs
+#   2. builds the game alone, as make play does (the windows-msys2-release preset), and
+#      plays it once from empty input;
+#   3. builds the windows-msys2 preset (the windows preset's build, natively) and runs
 #      its tests as they are: the unit tests and the stream tests, then the console
 #      tests, in MSYS2's tmux, on the pseudo console it gives the game.
 #
@@ -29,7 +31,19 @@ if [ ${#missing[@]} -gt 0 ]; then
     pacman -S --needed --noconfirm "${missing[@]}"
 fi
 
+# The game alone, built as make play builds it.
+build_the_game() {
+    cmake --preset windows-msys2-release >/dev/null
+    cmake --build --preset windows-msys2-release
+}
+
 if [ "${1:-test}" = test ]; then
+    step "the game alone, from empty input"
+    build_the_game
+    farewell=$(build/windows-msys2-release/roachlife.exe </dev/null | tail -n 1)
+    [ "$farewell" = $'BYE-BYE ROACH!\r' ] || fail "the game ended with: $farewell"
+    echo "ok: the game plays to its farewell"
+
     step "the windows-msys2 preset's tests"
     cmake --preset windows-msys2 >/dev/null
     cmake --build --preset windows-msys2
@@ -42,8 +56,7 @@ fi
 zip=$2
 
 step "the Windows game built here, beside the cross-built $zip"
-cmake --preset windows-msys2-release >/dev/null
-cmake --build --preset windows-msys2-release
+build_the_game
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 python3 - "$zip" "$scratch" build/windows-msys2-release/roachlife.exe <<'PY'
