@@ -54,11 +54,11 @@ endfunction()
 
 if(Python3_Interpreter_FOUND AND ROACHLIFE_REFERENCE_GAME)
     roachlife_add_windows_script(stream stream_test.py --game $<TARGET_FILE:roachlife>
-                              --reference ${ROACHLIFE_REFERENCE_GAME})
+                                 --reference ${ROACHLIFE_REFERENCE_GAME})
 elseif(Python3_Interpreter_FOUND AND ROACHLIFE_WINDOWS_NATIVE)
     roachlife_add_windows_script(stream stream_test.py --game $<TARGET_FILE:roachlife>)
 endif()
 if(Python3_Interpreter_FOUND AND ROACHLIFE_TMUX)
     roachlife_add_windows_script(console console_test.py --game $<TARGET_FILE:roachlife>
-                              --launcher $<TARGET_FILE:roachlife_console_launcher>)
+                                 --launcher $<TARGET_FILE:roachlife_console_launcher>)
 endif()
