@@ -155,4 +155,8 @@ web-test: web build
 	ctest --preset web
 	ROACHLIFE_BIN=$(CURDIR)/build/$(PRESET)/roachlife python3 tests/web/test_node_stream.py
 	python3 tests/contract/terminal_contract.py node --game $(CURDIR)/build/web/roachlife-node.js
-	node --test --test-concurrency=$(shell nproc) --test-timeout=300000 tests/web/test_*.js
+	node --test --test-concurrency=$(shell nproc) $(NODE_TEST_TIMEOUT) tests/web/test_*.js
+
+# Each page test's limit, where node has the option (from 20.11 on): Debian 12's node 18
+# refuses it, and runs the tests without a limit of its own.
+NODE_TEST_TIMEOUT = $(shell node --test-timeout=1 -e 0 2>/dev/null && echo --test-timeout=300000)
