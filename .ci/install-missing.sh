@@ -63,23 +63,23 @@ install_glibc_source() {
 # What make dist needs (ROACHLIFE_DIST_WEB=prebuilt: all but the web build), and
 # lintian, groff and man for .ci/package.sh's checks of what it makes.
 install_dist_tools() {
-    install_missing cmake ninja-build g++ g++-mingw-w64-x86-64 dpkg-dev file gzip groff-base \
-        man-db python3 lintian
+    install_missing make cmake ninja-build g++ g++-mingw-w64-x86-64 dpkg-dev file gzip \
+        groff-base man-db python3 lintian
     [ "${ROACHLIFE_DIST_WEB:-}" = prebuilt ] || install_web_build  # make dist builds the page
     install_glibc_source  # the static Linux game's C library goes with its source
 }
 
-# What the test suite needs (make test, and make asan, which runs it all again): the
-# build, tmux, dash and ps (which a bare container lacks) for the terminal tests, Xvfb,
-# xterm and xdotool for the xterm test, ncurses-term for the terminals' key strings
-# (their terminfo entries).
-test_suite_packages=(cmake ninja-build g++ libgtest-dev tmux dash procps python3
+# What the test suite needs (make test, and make asan, which runs it all again): make
+# and the build, tmux, dash and ps for the terminal tests, Xvfb, xterm and xdotool for
+# the xterm test, ncurses-term for the terminals' key strings (their terminfo entries).
+# (A bare Debian, such as a container's, has neither make nor ps.)
+test_suite_packages=(make cmake ninja-build g++ libgtest-dev tmux dash procps python3
                      xvfb xterm xdotool imagemagick ncurses-term)
 
 # What make web needs: Emscripten with binaryen and acorn, GoogleTest's sources, node
 # and npm.
 install_web_build() {
-    install_missing cmake ninja-build g++ googletest emscripten binaryen node-acorn nodejs
+    install_missing make cmake ninja-build g++ googletest emscripten binaryen node-acorn nodejs
     # A node from elsewhere brings its own npm; Debian's npm would want Debian's node.
     command -v npm >/dev/null || install_missing npm
 }

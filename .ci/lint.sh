@@ -25,7 +25,7 @@ step() { printf '\n== %s\n' "$*"; }
 fail() { printf 'lint.sh: %s\n' "$*" >&2; exit 1; }
 
 # ---------------------------------------------------------------- tools
-needed=(pyflakes3)
+needed=(make pyflakes3)
 [ "$FORMAT_CHECK" = 0 ] || needed+=(clang-format-14)
 # The tidy preset configures the game, the tests, the fuzz targets and the benchmarks
 # with clang 14, and the tests' configuration looks for GoogleTest and Python.
