@@ -68,20 +68,23 @@ done
 grep -q "^build tests/roachlife_tests " "$scratch/macos/build.ninja" ||
     fail "macos configures no unit tests"
 # The macOS job's selection, by its test preset's filter (ctest --preset takes no other
-# build folder than the preset's): every end-to-end script but those labelled linux-only.
+# build folder than the preset's): every script test but those labelled linux-only,
+# every end-to-end script among them. (The unit tests are listed only once built.)
 excluded=$(python3 -c 'import json, sys
 preset = next(p for p in json.load(sys.stdin)["testPresets"] if p["name"] == "macos")
 print(preset["filter"]["exclude"]["label"])' <CMakePresets.json)
 [ "$excluded" = linux-only ] || fail "the macos test preset leaves out $excluded, not linux-only"
-selected=$(ctest --test-dir "$scratch/macos" -N -LE "$excluded" | sed -n 's/^ *Test *#[0-9]*: //p' |
-    grep '^e2e\.' | sort)
-linux_only=$(ctest --test-dir "$scratch/macos" -N -L linux-only | sed -n 's/^ *Test *#[0-9]*: //p' |
-    sort)
-scripts=$(for script in tests/e2e/test_*.py; do basename "$script" .py; done | sed 's/^/e2e./' | sort)
-[ -n "$selected" ] && [ -n "$linux_only" ] || fail "macos selects no end-to-end test, or labels none"
-[ "$(printf '%s\n%s\n' "$selected" "$linux_only" | sort)" = "$scripts" ] ||
-    fail "macos's end-to-end tests, $selected and $linux_only (linux-only), are not tests/e2e's"
-echo "ok: the macOS job runs $(wc -l <<<"$selected") end-to-end scripts, $(wc -l <<<"$linux_only") are linux-only"
+listed() { ctest --test-dir "$scratch/macos" -N "$@" | sed -n 's/^ *Test *#[0-9]*: //p' | sort; }
+all=$(listed)
+selected=$(listed -LE "$excluded")
+linux_only=$(listed -L linux-only)
+[ -n "$selected" ] && [ -n "$linux_only" ] || fail "macos selects no script test, or labels none"
+[ "$(printf '%s\n%s\n' "$selected" "$linux_only" | sort)" = "$all" ] ||
+    fail "macos's tests, $selected and $linux_only (linux-only), are not all of its tests: $all"
+for script in tests/e2e/test_*.py; do
+    grep -qx "e2e.$(basename "$script" .py)" <<<"$all" || fail "macos has no test of $script"
+done
+echo "ok: the macOS job runs $(wc -l <<<"$selected") script tests; $(wc -l <<<"$linux_only") are linux-only"
 flags=$(sed -n 's/^  FLAGS = //p' "$scratch/macos-release/build.ninja" | sort -u)
 [ -n "$flags" ] || fail "macos-release compiles nothing"
 while read -r line; do
