@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # CI on a Mac (the workflows' macos jobs), with macOS's own bash 3.2:
 #   1. installs with Homebrew what the Mac lacks (cmake, ninja, googletest, tmux and
-#      dash for the tests; gnu-tar for the release), in CI or with ROACHLIFE_INSTALL=1;
+#      dash for the tests, ncurses for the terminfo entries of the key strings test;
+#      gnu-tar for the release), in CI or with ROACHLIFE_INSTALL=1;
 #   2. builds the game as make play does, and plays it once from empty input;
 #   3. builds the macos preset (Apple's clang and libc++) and runs its tests: all but
 #      those labelled linux-only, as `ctest -LE linux-only` runs them on Linux.
@@ -15,7 +16,7 @@ step() { printf '\n== %s\n' "$*"; }
 
 part=${1:-test}
 case "$part" in
-    test) formulae="cmake ninja googletest tmux dash" ;;
+    test) formulae="cmake ninja googletest tmux dash ncurses" ;;
     dist) formulae="cmake ninja gnu-tar" ;;
     *) fail "unknown part: $part (test or dist)" ;;
 esac
@@ -42,6 +43,8 @@ farewell=$(make play </dev/null | tail -n 1)
 echo "ok: the game plays to its farewell"
 
 step "the macos preset's tests (all but linux-only)"
+# Homebrew's ncurses, with every terminal's entry, is kept off PATH by Homebrew.
+PATH="$(brew --prefix ncurses)/bin:$PATH"
 cmake --preset macos >/dev/null
 cmake --build --preset macos
 ctest --preset macos --no-tests=error
