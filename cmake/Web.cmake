@@ -58,6 +58,17 @@ foreach(page roachlife_page roachlife_single)
     target_link_options(${page} PRIVATE ${gameStack} -sENVIRONMENT=web -sINVOKE_RUN=0
         "-sEXPORTED_RUNTIME_METHODS=['ccall']")
 endforeach()
+# The page's program as small as the toolchain makes it, without losing a check: built
+# for size (the game spends its time waiting for keys), optimised across files at the
+# link, with the small allocator, without C++ exceptions and RTTI (nothing in the game
+# throws or asks an object's type, and a throw aborts the program either way), and a
+# runtime that reads only the settings page.js gives it and decodes text one way.
+target_compile_options(roachlife_core PUBLIC -O2 -flto -fno-exceptions -fno-rtti)
+foreach(page roachlife_page roachlife_single)
+    target_link_options(${page} PRIVATE -Oz -flto -Wl,--lto-O2 -sMALLOC=emmalloc -sTEXTDECODER=2
+        -sDYNAMIC_EXECUTION=0
+        "-sINCOMING_MODULE_JS_API=['instantiateWasm','onRuntimeInitialized','quit','onAbort']")
+endforeach()
 set_target_properties(roachlife_page PROPERTIES OUTPUT_NAME roachlife
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/page)
 set_target_properties(roachlife_single PROPERTIES OUTPUT_NAME roachlife-single
@@ -108,9 +119,11 @@ file(GLOB pageSources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.html ${CMAKE_S
      ${CMAKE_SOURCE_DIR}/web/*.js ${CMAKE_SOURCE_DIR}/web/*.svg ${CMAKE_SOURCE_DIR}/web/*.png
      ${CMAKE_SOURCE_DIR}/web/*.webmanifest)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/site/index.html ${CMAKE_BINARY_DIR}/roachlife.html
-    COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/web/assemble.py --page ${CMAKE_BINARY_DIR}/page
+    COMMAND env NODE_PATH=${ROACHLIFE_NODE_PATH} ${Python3_EXECUTABLE}
+            ${CMAKE_SOURCE_DIR}/web/assemble.py --page ${CMAKE_BINARY_DIR}/page
             --xterm ${npmFolder}/node_modules --licence ${CMAKE_SOURCE_DIR}/LICENSE
-            --notices ${notices} --version ${PROJECT_VERSION} --out ${CMAKE_BINARY_DIR}
+            --notices ${notices} --emscripten ${EMSCRIPTEN_ROOT_PATH} --version ${PROJECT_VERSION}
+            --out ${CMAKE_BINARY_DIR}
     DEPENDS ${CMAKE_SOURCE_DIR}/web/assemble.py ${pageSources} ${npmStamp} ${CMAKE_SOURCE_DIR}/LICENSE
             ${notices} roachlife_page roachlife_single
     COMMENT "Putting the page together in build/web/site and build/web/roachlife.html")
