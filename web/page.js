@@ -374,22 +374,58 @@
     terminalMade();
   }
 
+  // ---- The program's .wasm, asked for as this script runs, beside xterm.js rather than
+  // after roachlife.js, and compiled while it streams. The single file, which has the
+  // program inside, has no script file of its own and asks for nothing.
+  var ownFile = document.currentScript.src !== '';
+  var wasm = ownFile ? fetch('roachlife.wasm') : null;
+  var compiled = wasm && wasm.then(function (response) {
+    if (!response.ok) throw new Error('roachlife.wasm: ' + response.status);
+    // Streaming needs the type; a host (or a file on disk) without it gets the bytes whole.
+    return /^application\/wasm/.test(response.headers.get('Content-Type'))
+      ? WebAssembly.compileStreaming(response)
+      : response.arrayBuffer().then(WebAssembly.compile);
+  });
+
+  // Emscripten's hook for making the program's instance: from the module compiled above.
+  function instantiate(imports, receive) {
+    compiled.then(function (module) {
+      return WebAssembly.instantiate(module, imports);
+    }).then(receive, function () {
+      if (!fromDisk && window.roachlifeNotLoaded) window.roachlifeNotLoaded();
+    });
+    return {};
+  }
+
   // The site's page fetches its .wasm beside it, which some browsers (Chromium) refuse
   // to a page opened from disk and others (Firefox) allow. That failure reaches no
   // handler of ours, so the page asks the browser the same question itself, and says
-  // what to do only where the answer is no. The single file, which has the program
-  // inside, has no script file of its own and never asks.
-  var fromDisk = location.protocol === 'file:' && document.currentScript.src !== '';
-  var programReachable = !fromDisk ? Promise.resolve(true) : fetch('roachlife.wasm').then(
+  // what to do only where the answer is no.
+  var fromDisk = location.protocol === 'file:' && ownFile;
+  var programReachable = !fromDisk ? Promise.resolve(true) : wasm.then(
     function (response) {
-      if (response.body) response.body.cancel();
       return response.ok;
     },
     function () {
       return false;
     });
 
+  // ---- What keeps the site for playing offline (offline.js) comes once the first screen
+  // is painted: nothing it fetches is needed before. The page only has a worker on a host.
+  function keepForOffline() {
+    if (!ownFile || !/^https?:$/.test(location.protocol)) return;
+    term.write('', function () {
+      requestAnimationFrame(function () {
+        var script = document.createElement('script');
+        script.src = 'offline.js';
+        document.head.appendChild(script);
+      });
+    });
+  }
+
   document.addEventListener('DOMContentLoaded', function () {
+    // The page has said that the game could not be loaded.
+    if (window.roachlifeFailed) return;
     makeTerminal();
     programReachable.then(function (reachable) {
       if (!reachable && !playing) {
@@ -405,6 +441,7 @@
   window.roachlife = { terminal: null, exited: exited };
 
   window.Module = {
+    instantiateWasm: ownFile ? instantiate : undefined,
     roachlifePage: {
       write: function (bytes) {
         hear(bytes);
@@ -420,8 +457,11 @@
     onRuntimeInitialized: function () {
       terminalReady.then(function () {
         playing = true;
+        window.roachlifeNotLoaded = null; // what fails to load now is not the game
         showFocus();
-        return Module.ccall('main', 'number', [], [], { async: true });
+        var game = Module.ccall('main', 'number', [], [], { async: true });
+        keepForOffline();
+        return game;
       }).then(end, function () {
         end(1);
       });
