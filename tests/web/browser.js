@@ -130,16 +130,24 @@ const TYPES = {
 // A directory on a free port of 127.0.0.1. Its settings may change between requests:
 //   directory   what it serves
 //   wasmDelay   ms before a .wasm is sent
+//   delay       ms before anything is answered, as a slow server or network does
+//   hang        nothing is answered, and the connections are held open
+//   failing     { name: HTTP status } for files answered with that error instead
 //   headers     sent with every response
 //   offline     every connection is dropped unanswered, as with the network cut
 //   requests    the paths asked for, in order
+//   answered    how many requests have had their answer
 class Server {
   constructor(directory = SITE, { headers = {} } = {}) {
     this.directory = directory;
     this.wasmDelay = 0;
+    this.delay = 0;
+    this.hang = false;
+    this.failing = {};
     this.headers = headers;
     this.offline = false;
     this.requests = [];
+    this.answered = 0;
     this.sockets = new Set();
     this.server = http.createServer((request, response) => this.answer(request, response));
     this.server.on('connection', (socket) => {
@@ -162,6 +170,13 @@ class Server {
     const name = decodeURIComponent(new URL(request.url, this.url).pathname).slice(1) ||
       'index.html';
     this.requests.push(name);
+    if (this.hang) return;
+    if (this.delay) await sleep(this.delay);
+    response.on('finish', () => ++this.answered);
+    if (this.failing[name]) {
+      response.writeHead(this.failing[name], this.headers).end();
+      return;
+    }
     const file = path.join(this.directory, name);
     if (name.includes('..') || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       response.writeHead(404, this.headers).end();

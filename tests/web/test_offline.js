@@ -1,103 +1,37 @@
-'use strict';
 // The site offline and installed, in Chromium and in Firefox: after one visit the page
 // loads and plays with the network cut (by the DevTools protocol in Chromium; in both
-// the server stops answering), a new build served takes over on the next load with
-// none of the old files, and a server with a mix of two builds changes nothing; in
-// Chromium two copies of the site on one origin keep apart and the manifest makes the
-// page installable; and `make web-serve` serves the manifest with its type.
+// the server stops answering); a new build on the server is found in the background,
+// kept whole, announced, and taken at the next load with none of the old files; a
+// server with a mix of two builds, or a changed page beside the same worker, changes
+// nothing; in Chromium two copies of the site on one origin keep apart and the
+// manifest makes the page installable; and `make web-serve` serves the manifest with
+// its type.
+'use strict';
 
 const assert = require('node:assert/strict');
-const { execFileSync, spawn } = require('node:child_process');
+const { spawn } = require('node:child_process');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const { after, before, describe, test } = require('node:test');
 
-const { DEFAULT_TIMEOUT, REPO, SITE, Server, Tab, launch } = require('./browser.js');
+const { REPO, SITE, Server, Tab, launch } = require('./browser.js');
 const { toTheSecondMorning } = require('./page_tests.js');
+const { NEW_VERSION, Sites, builds, cacheOf, changedPage, notice, reload, settled, visiting } =
+  require('./sites.js');
 const texts = require('./texts.js');
 
 const BROWSERS = ['chromium', 'firefox'];
 const browsers = {};
-let scratch;
+let sites;
 
 before(async () => {
   for (const name of BROWSERS) browsers[name] = await launch(name);
-  scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'roachlife-sites-'));
+  sites = new Sites();
 });
 after(async () => {
   for (const name of BROWSERS) await browsers[name]?.close();
-  if (scratch) fs.rmSync(scratch, { recursive: true, force: true });
+  sites?.remove();
 });
-
-// A copy of the built site, under a name of its own.
-function copyOfSite(name) {
-  const site = path.join(scratch, name);
-  fs.cpSync(SITE, site, { recursive: true });
-  return site;
-}
-
-// The name of the cache that keeps a site's build, served at `at` (the server's top
-// unless given), from its worker.
-const cacheOf = (site, at = '/') => /"cache": "([^"]+)"/.exec(fs.readFileSync(path.join(site,
-  'sw.js'), 'utf8'))[1] + ' ' + at;
-
-// The copy as a rebuild makes it: a page, a style sheet and a script changed, each
-// marked with `build`, and the worker written anew for them.
-function rebuilt(site, build) {
-  const changed = copyOfSite(build);
-  const append = (name, text) => fs.appendFileSync(path.join(changed, name), text);
-  fs.writeFileSync(path.join(changed, 'index.html'), fs.readFileSync(path.join(site,
-    'index.html'), 'utf8').replace('<title>', '<meta name="build" content="' + build + '">\n<title>'));
-  append('page.js', "\nwindow.build = '" + build + "';\n");
-  append('page.css', '\nhtml { --build: ' + build + '; }\n');
-  execFileSync('python3', [path.join(REPO, 'web', 'assemble.py'), '--worker', changed,
-    '--version', '1.0.0']);
-  return changed;
-}
-
-// Which build's page, script and style sheet the tab runs, and the caches it has.
-function builds(tab) {
-  return tab.page.evaluate(async () => [
-    document.querySelector('meta[name=build]')?.content || 'first',
-    window.build || 'first',
-    getComputedStyle(document.documentElement).getPropertyValue('--build').trim() || 'first',
-    await caches.keys()]);
-}
-
-// A visit to `directory` served, left to the worker with every file kept, then
-// body(tab, server).
-async function visiting(browser, directory, body, context) {
-  const server = await new Server(directory).start();
-  try {
-    const tab = await visit(browser, server, context);
-    try {
-      await body(tab, server);
-    } finally {
-      await tab.close();
-    }
-  } finally {
-    await server.close();
-  }
-}
-
-// A visit that leaves the worker in charge with every file kept.
-async function visit(browser, server, context) {
-  const tab = await Tab.open(browser, server.url + 'index.html', context);
-  await tab.waitForPrompt(texts.pause);
-  const ready = await tab.page.evaluate((ms) => Promise.race([
-    navigator.serviceWorker.ready.then(() => true),
-    new Promise((resolve) => setTimeout(resolve, ms, false))]), DEFAULT_TIMEOUT);
-  assert.ok(ready, 'no service worker took charge of the site');
-  return tab;
-}
-
-async function reload(tab) {
-  await tab.page.reload();
-  await tab.waitForPrompt(texts.pause);
-  assert.equal(await tab.page.evaluate(() => navigator.serviceWorker.controller !== null), true,
-    'the page is under its service worker');
-}
 
 // The network cut: the server answers nothing, and in Chromium the page and its worker
 // are cut off as DevTools' offline switch does, so that nothing would reach the server
@@ -118,7 +52,7 @@ async function cutNetwork(tab, server, browserName) {
 for (const name of BROWSERS) describe('the site offline and installed, in ' + name, () => {
   const browser = () => browsers[name];
   test('after one visit it loads and plays to the second morning offline', async () => {
-    await visiting(browser(), copyOfSite(name + '-offline'), async (tab, server) => {
+    await visiting(browser(), sites.copy(name + '-offline'), async (tab, server) => {
       await cutNetwork(tab, server, name);
       const asked = server.requests.length;
       await reload(tab);
@@ -128,45 +62,74 @@ for (const name of BROWSERS) describe('the site offline and installed, in ' + na
     });
   });
 
-  test('a new build takes over on the next load, with none of the old files', async () => {
-    const first = copyOfSite(name + '-first');
-    const second = rebuilt(first, name + '-second');
-    assert.notEqual(cacheOf(second), cacheOf(first), "the rebuilt site's cache");
-    await visiting(browser(), first, async (tab, server) => {
-      await reload(tab);
-      assert.deepEqual(await builds(tab), ['first', 'first', 'first', [cacheOf(first)]]);
-      server.directory = second;
-      await reload(tab);
-      const [page, script, style] = await builds(tab);
-      assert.deepEqual([page, script, style], Array(3).fill(name + '-second'),
-        'the build of the page, its script and its style sheet');
-      // The new worker deletes the old cache as it takes over.
-      const kept = await tab.poll(() => caches.keys(), (names) => names.length === 1);
-      assert.deepEqual(kept, [cacheOf(second)], 'the caches once the new worker has taken over');
-      await toTheSecondMorning(tab);
-      assert.deepEqual(tab.errors, [], "errors in the page's console");
+  test('a new build is found in the background, kept whole, and taken at the next load',
+    async () => {
+      const first = sites.copy(name + '-first');
+      const second = sites.rebuilt(first, name + '-second');
+      assert.notEqual(cacheOf(second), cacheOf(first), "the rebuilt site's cache");
+      await visiting(browser(), first, async (tab, server) => {
+        await reload(tab);
+        assert.deepEqual(await builds(tab), ['first', 'first', 'first', [cacheOf(first)]]);
+        assert.equal(await notice(tab, 1000), '', 'the notice with the same build served');
+        server.directory = second;
+        // Served from the kept build at once; the new one is kept whole meanwhile.
+        await reload(tab);
+        assert.equal(await notice(tab), NEW_VERSION, 'the notice');
+        const [page, script, style, kept] = await builds(tab);
+        assert.deepEqual([page, script, style], Array(3).fill('first'),
+          'the build of the page, its script and its style sheet before the next load');
+        assert.deepEqual(kept.sort(), [cacheOf(first), cacheOf(second)].sort(), 'the caches');
+        await Promise.all([tab.page.waitForNavigation(), tab.page.click('#update button')]);
+        await tab.waitForPrompt(texts.pause);
+        const next = await builds(tab);
+        assert.deepEqual(next.slice(0, 3), Array(3).fill(name + '-second'),
+          'the build of the page, its script and its style sheet');
+        // The new worker deletes the old cache as it takes over.
+        const left = await tab.poll(() => caches.keys(), (names) => names.length === 1);
+        assert.deepEqual(left, [cacheOf(second)], 'the caches once the new worker has taken over');
+        assert.equal(await notice(tab, 1000), '', 'the notice in the new build');
+        await toTheSecondMorning(tab);
+        assert.deepEqual(tab.errors, [], "errors in the page's console");
+      });
     });
-  });
 
-  test('a server halfway through an update leaves the kept build whole', async () => {
-    const first = copyOfSite(name + '-kept');
-    const second = rebuilt(first, name + '-halfway');
-    // The new worker and page, the old script.
-    fs.copyFileSync(path.join(first, 'page.js'), path.join(second, 'page.js'));
-    await visiting(browser(), first, async (tab, server) => {
-      server.directory = second;
-      await reload(tab);
-      assert.deepEqual(await builds(tab), ['first', 'first', 'first', [cacheOf(first)]]);
+  // Servers that have two builds at once, one of them the kept one: the new worker and
+  // page with the old script, or a changed page beside the kept build's worker.
+  for (const [what, mixed] of [
+    ['halfway through an update', (first, second) => {
+      fs.copyFileSync(path.join(first, 'page.js'), path.join(second, 'page.js'));
+      return ['build.json', 'sw.js'];
+    }],
+    ['with a changed page beside the same worker', (first, second) => {
+      fs.cpSync(first, second, { recursive: true });
+      fs.writeFileSync(path.join(second, 'index.html'), changedPage(first, 'changed'));
+      return ['build.json'];
+    }],
+  ]) {
+    test('a server ' + what + ' leaves the kept build whole', async () => {
+      const first = sites.copy(name + '-kept-' + what);
+      const second = sites.rebuilt(first, name + '-mixed-' + what);
+      const asked = mixed(first, second);
+      await visiting(browser(), first, async (tab, server) => {
+        server.directory = second;
+        server.requests = [];
+        await reload(tab);
+        await settled(tab, server, asked);
+        assert.equal(await notice(tab, 1000), '', 'the notice');
+        await reload(tab);
+        assert.deepEqual(await builds(tab), ['first', 'first', 'first', [cacheOf(first)]]);
+        assert.deepEqual(tab.errors, [], "errors in the page's console");
+      });
     });
-  });
+  }
 
   test('two copies of the site on one origin keep their own caches', {
     skip: name !== 'chromium' && "the caches' names are the worker's own, alike in every browser",
   }, async () => {
-    const both = path.join(scratch, name + '-both');
+    const both = path.join(sites.scratch, name + '-both');
     fs.mkdirSync(both);
-    fs.renameSync(copyOfSite(name + '-one'), path.join(both, 'one'));
-    fs.renameSync(rebuilt(path.join(both, 'one'), name + '-two'), path.join(both, 'two'));
+    fs.renameSync(sites.copy(name + '-one'), path.join(both, 'one'));
+    fs.renameSync(sites.rebuilt(path.join(both, 'one'), name + '-two'), path.join(both, 'two'));
     const server = await new Server(both).start();
     const tab = await Tab.open(browser());
     try {
@@ -178,9 +141,11 @@ for (const name of BROWSERS) describe('the site offline and installed, in ' + na
       await keep('one');
       await keep('two');
       // A rebuild of the second copy takes over there, and leaves the first one's cache.
-      const before = path.join(scratch, name + '-two-before');
+      const before = path.join(sites.scratch, name + '-two-before');
       fs.renameSync(path.join(both, 'two'), before);
-      fs.renameSync(rebuilt(before, name + '-three'), path.join(both, 'two'));
+      fs.renameSync(sites.rebuilt(before, name + '-three'), path.join(both, 'two'));
+      await reload(tab);
+      assert.equal(await notice(tab), NEW_VERSION, 'the notice in the second copy');
       await reload(tab);
       assert.equal(await tab.page.evaluate(() => window.build), name + '-three',
         'the second copy');
