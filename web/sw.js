@@ -72,7 +72,7 @@ self.addEventListener('fetch', function (event) {
 // one gets the server's answer for a page, and a failure for its files, which the page
 // reports with a button to load it again.
 function answer(cacheName, name, request) {
-  return caches.open(cacheName).then(function (cache) {
+  return opened(cacheName).then(function (cache) {
     return manifestOf(cacheName).then(function (build) {
       return cache.match(name).then(function (kept) {
         return checked(kept, build.files[name]);
@@ -92,7 +92,15 @@ function answer(cacheName, name, request) {
   });
 }
 
+// A cache opened once for all the requests it answers.
+var open = {};
+function opened(cacheName) {
+  if (!open[cacheName]) open[cacheName] = caches.open(cacheName);
+  return open[cacheName];
+}
+
 function giveUp(cacheName) {
+  delete open[cacheName];
   return caches.delete(cacheName).then(function () {
     return self.registration.unregister();
   }).catch(function () {});
