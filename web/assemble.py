@@ -9,7 +9,8 @@
                     game's licence as LICENSE.txt and the third-party notices
                     (packaging/notices.py) as THIRD-PARTY-NOTICES.txt; its service
                     worker, sw.js, keeps them all for playing offline, and build.json
-                    names the build and its files' digests for the worker to compare
+                    names the build and its files' digests for the worker to compare;
+                    the files of a first visit also gzipped beside them, as name.gz
   DIR/roachlife.html  the same page as one file: style sheets, scripts, the program
                     (with its .wasm inside) and the favicon written into it, so that it
                     plays when opened from disk, with the licence and the notices in a
@@ -24,6 +25,7 @@ Emscripten is installed, whose minifier needs node to find acorn (NODE_PATH).
 
 import argparse
 import base64
+import gzip
 import hashlib
 import json
 import re
@@ -53,6 +55,12 @@ XTERM_FILES = {"xterm.js": "@xterm/xterm/lib/xterm.mjs",
 # other scripts are, and from disk too.
 XTERM_EXPORT = re.compile(r"export\{(\w+) as Terminal\};\n*$")
 PROGRAM_FILES = ("roachlife.js", "roachlife.wasm")
+# Beside the files a first visit fetches, the same gzipped (as name.gz), for a host that
+# serves a file's precompressed copy (nginx's gzip_static, serve.py), at gzip's best
+# rather than the level a host compresses at on the fly. The worker keeps the files
+# themselves, not these.
+PRECOMPRESSED = ("index.html", "page.css", "page.js", "xterm.css", "xterm.js", "addon-fit.js",
+                 "roachlife.js", "roachlife.wasm")
 
 # A source map that is not shipped would only be asked for in vain.
 SOURCE_MAP = re.compile(rb"\n//# sourceMappingURL=\S+\s*$")
@@ -126,6 +134,9 @@ def build_site(page: Path, xterm: Path, licence: Path, notices: Path, emscripten
         shutil.copyfile(page / name, site / name)
     shutil.copyfile(licence, site / "LICENSE.txt")
     shutil.copyfile(notices, site / "THIRD-PARTY-NOTICES.txt")
+    for name in PRECOMPRESSED:
+        # No name or time in the header: the same build makes the same bytes.
+        (site / (name + ".gz")).write_bytes(gzip.compress((site / name).read_bytes(), 9, mtime=0))
 
 
 def write_worker(site: Path, version: str) -> None:
@@ -133,7 +144,8 @@ def write_worker(site: Path, version: str) -> None:
     a cache named by the version and a hash of them all, so that a changed file is a
     new build and a new worker."""
     files = {path.name: hashlib.sha256(path.read_bytes()).hexdigest()
-             for path in sorted(site.iterdir()) if path.name not in (WORKER, MANIFEST)}
+             for path in sorted(site.iterdir())
+             if path.name not in (WORKER, MANIFEST) and path.suffix != ".gz"}
     whole = hashlib.sha256(json.dumps(files, sort_keys=True).encode("ascii")).hexdigest()
     build = json.dumps({"cache": "roachlife-%s-%s" % (version, whole[:16]), "files": files},
                        indent=1, sort_keys=True)

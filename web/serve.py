@@ -5,12 +5,14 @@
 
 A port of 0 takes any free one. Every file goes with its type: Python's table of types
 may lack the web app manifest's (and, on older systems, the .wasm's), and a browser
-ignores a manifest served as anything but JSON.
+ignores a manifest served as anything but JSON. A file with a gzipped copy beside it
+(name.gz) goes as that copy to a browser that takes gzip.
 """
 
 import argparse
 import functools
 import http.server
+import os
 
 TYPES = {".webmanifest": "application/manifest+json", ".wasm": "application/wasm",
          ".js": "text/javascript", ".svg": "image/svg+xml"}
@@ -18,6 +20,22 @@ TYPES = {".webmanifest": "application/manifest+json", ".wasm": "application/wasm
 
 class SiteHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, **TYPES}
+
+    def send_head(self):
+        """A file's gzipped copy beside it (name.gz), where the browser takes gzip."""
+        path = self.translate_path(self.path)
+        packed = path + ".gz"
+        if ("gzip" not in self.headers.get("Accept-Encoding", "") or not os.path.isfile(path)
+                or not os.path.isfile(packed)):
+            return super().send_head()
+        body = open(packed, "rb")
+        self.send_response(200)
+        self.send_header("Content-Type", self.guess_type(path))
+        self.send_header("Content-Encoding", "gzip")
+        self.send_header("Content-Length", str(os.fstat(body.fileno()).st_size))
+        self.send_header("Vary", "Accept-Encoding")
+        self.end_headers()
+        return body
 
 
 def main() -> None:

@@ -10,6 +10,7 @@
 
 const assert = require('node:assert/strict');
 const { spawn } = require('node:child_process');
+const crypto = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
 const { after, before, describe, test } = require('node:test');
@@ -173,25 +174,40 @@ for (const name of BROWSERS) describe('the site offline and installed, in ' + na
 });
 
 describe('make web-serve', () => {
-  test('serves the manifest, the program and the page with their types', async () => {
-    const serve = spawn('python3', [path.join(REPO, 'web', 'serve.py'), '--directory', SITE,
+  let serve;
+  let url;
+  before(async () => {
+    serve = spawn('python3', [path.join(REPO, 'web', 'serve.py'), '--directory', SITE,
       '--port', '0'], { stdio: ['ignore', 'pipe', 'ignore'] });
-    try {
-      const url = await new Promise((resolve, reject) => {
-        serve.stdout.on('data', (data) => {
-          const found = /http:\/\/127\.0\.0\.1:\d+\//.exec(String(data));
-          if (found) resolve(found[0]);
-        });
-        serve.on('exit', (code) => reject(new Error('serve.py ended with ' + code)));
+    url = await new Promise((resolve, reject) => {
+      serve.stdout.on('data', (data) => {
+        const found = /http:\/\/127\.0\.0\.1:\d+\//.exec(String(data));
+        if (found) resolve(found[0]);
       });
-      const types = {};
-      for (const name of ['roachlife.webmanifest', 'roachlife.wasm', 'index.html']) {
-        types[name] = (await fetch(url + name)).headers.get('content-type');
-      }
-      assert.deepEqual(types, { 'roachlife.webmanifest': 'application/manifest+json',
-        'roachlife.wasm': 'application/wasm', 'index.html': 'text/html' });
-    } finally {
-      serve.kill();
+      serve.on('exit', (code) => reject(new Error('serve.py ended with ' + code)));
+    });
+  });
+  after(() => serve?.kill());
+
+  test('serves the manifest, the program and the page with their types', async () => {
+    const types = {};
+    for (const name of ['roachlife.webmanifest', 'roachlife.wasm', 'index.html']) {
+      types[name] = (await fetch(url + name)).headers.get('content-type');
+    }
+    assert.deepEqual(types, { 'roachlife.webmanifest': 'application/manifest+json',
+      'roachlife.wasm': 'application/wasm', 'index.html': 'text/html' });
+  });
+
+  // node's fetch takes gzip, and unpacks it.
+  test("serves a first visit's files as their gzipped copies, to what takes gzip", async () => {
+    const { files } = JSON.parse(fs.readFileSync(path.join(SITE, 'build.json'), 'utf8'));
+    for (const [name, encoding] of [['xterm.js', 'gzip'], ['roachlife.wasm', 'gzip'],
+      ['index.html', 'gzip'], ['offline.js', null]]) {
+      const response = await fetch(url + name);
+      const bytes = Buffer.from(await response.arrayBuffer());
+      assert.deepEqual([response.headers.get('content-encoding'),
+        crypto.createHash('sha256').update(bytes).digest('hex')], [encoding, files[name]],
+      name + "'s encoding, and the digest of its bytes");
     }
   });
 });
