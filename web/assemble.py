@@ -43,8 +43,9 @@ PAGE_FILES = ("index.html", "page.css", "page.js", "offline.js", "favicon.svg",
 WORKER = "sw.js"
 MANIFEST = "build.json"
 # What only the site's index.html has: the single file is opened from disk, where
-# there is nothing to install.
-SITE_ONLY = ('<link rel="manifest" href="roachlife.webmanifest">\n',
+# there is nothing to install, and has the program's .wasm inside.
+SITE_ONLY = ('<link rel="preload" href="roachlife.wasm" as="fetch" crossorigin>\n',
+             '<link rel="manifest" href="roachlife.webmanifest">\n',
              '<link rel="apple-touch-icon" href="icon-192.png">\n')
 XTERM_FILES = {"xterm.js": "@xterm/xterm/lib/xterm.mjs",
                "xterm.css": "@xterm/xterm/css/xterm.css",

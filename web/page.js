@@ -374,9 +374,10 @@
     terminalMade();
   }
 
-  // ---- The program's .wasm, asked for as this script runs, beside xterm.js rather than
-  // after roachlife.js, and compiled while it streams. The single file, which has the
-  // program inside, has no script file of its own and asks for nothing.
+  // ---- The program's .wasm, which index.html preloads beside xterm.js (rather than
+  // after roachlife.js), taken as this script runs and compiled while it streams. The
+  // single file, which has the program inside, has no script file of its own and asks
+  // for nothing.
   var ownFile = document.currentScript.src !== '';
   var wasm = ownFile ? fetch('roachlife.wasm') : null;
   var compiled = wasm && wasm.then(function (response) {
