@@ -16,10 +16,10 @@
 //     the echo page's own prompt), interleaved, median: cold loads in one tab with the
 //     HTTP cache off and past the service worker (the renderer keeps what it compiled);
 //     first visits in new browser contexts, with nothing kept anywhere; repeat visits
-//     in the same context, the game's from its service worker's cache, the echo page's
-//     from the HTTP cache (every file is served to be kept for a while, as static hosts
-//     do); and the game's repeat visit while the server takes --slow-ms to answer
-//     anything, beside one with the server gone;
+//     in the same context a second later, the game's from its service worker's cache,
+//     the echo page's from the HTTP cache (every file is served to be kept for a while,
+//     as static hosts do); and the game's repeat visit while the server takes --slow-ms
+//     to answer anything, beside one with the server gone;
 //   * where a first and a repeat visit's time goes: when the document's first byte came,
 //     when each of its files had come, and the first screen, medians;
 //   * key event to the terminal's write of its echo, and to the next frame after that
@@ -95,6 +95,10 @@ function hooks() {
 const ISOLATED = { 'Cross-Origin-Opener-Policy': 'same-origin',
   'Cross-Origin-Embedder-Policy': 'require-corp' };
 const KEPT_A_WHILE = { 'Cache-Control': 'max-age=600' };
+// How long after a first visit the repeat visit comes: right after the worker takes
+// charge, the browser is still busy with what it has just kept, as no later visit finds
+// it (a third slower here).
+const LATER_MS = 1000;
 // What a browser fetches for the page's looks and its installing, not to show the game.
 const ICONS = new Set(['favicon.svg', 'icon-192.png', 'icon-512.png', 'roachlife.webmanifest']);
 const WORKER = 'sw.js';
@@ -281,6 +285,7 @@ async function main() {
           const fresh = await freshPage(browser);
           await visitTimes(fresh, game, first.game, spent.game.first);
           await fresh.page.evaluate(() => navigator.serviceWorker.ready);
+          await sleep(LATER_MS);
           await visitTimes(fresh, game, repeat.game, spent.game.repeat);
           for (const run of i % 2 === 0 ? [serverSlow, serverGone] : [serverGone, serverSlow]) {
             await run(fresh);
@@ -290,6 +295,7 @@ async function main() {
         async () => {
           const fresh = await freshPage(browser);
           await visitTimes(fresh, echo, first.echo, spent.echo.first);
+          await sleep(LATER_MS);
           await visitTimes(fresh, echo, repeat.echo, spent.echo.repeat);
           await fresh.context.close();
         },
