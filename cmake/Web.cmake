@@ -31,12 +31,14 @@ foreach(library ${webLibraries})
     target_link_options(roachlife_core INTERFACE "SHELL:--js-library ${library}")
 endforeach()
 set_property(TARGET roachlife_core APPEND PROPERTY INTERFACE_LINK_DEPENDS ${webLibraries})
-# Only the game's own functions can be on the stack while it waits (the standard
-# library never calls back into them), so only they are instrumented: the rest runs at
-# full speed. Under node the stream's reads and writes wait too, when it is not ready.
+# The imports that wait; under node the stream's reads and writes wait too, when it is
+# not ready. Asyncify's own analysis instruments every function that can reach them,
+# directly or through a pointer, whatever the optimiser made of the code: a list of
+# names cannot keep up with it (built for size, the terminal's writes went through a
+# function binaryen made by merging two, named by no such list), and in the page it
+# instruments fewer functions than the list of all the game's did.
 target_link_options(roachlife_core INTERFACE -sASYNCIFY
     "-sASYNCIFY_IMPORTS=['roachlife_web_wait_keys','roachlife_web_beep','roachlife_web_send','roachlife_web_read_input']"
-    "-sASYNCIFY_ONLY=['main','roachlife::*']"
     -sALLOW_MEMORY_GROWTH=1)
 # The game's stack is set, not left to the toolchain: Emscripten's default went from
 # 5 MiB (3.1.6) to 64 KiB in later releases, and a game that fitted the one crashed in
@@ -62,11 +64,14 @@ endforeach()
 # for size (the game spends its time waiting for keys), optimised across files at the
 # link, with the small allocator, without C++ exceptions and RTTI (nothing in the game
 # throws or asks an object's type, and a throw aborts the program either way), and a
-# runtime that reads only the settings page.js gives it and decodes text one way.
-target_compile_options(roachlife_core PUBLIC -O2 -flto -fno-exceptions -fno-rtti)
+# runtime that reads only the settings page.js gives it and decodes text one way. The
+# node game is linked at the same level, so that its tests play the page's code.
+set(webOptimisation -Oz)
+target_link_options(roachlife PRIVATE ${webOptimisation})
+target_compile_options(roachlife_core PUBLIC ${webOptimisation} -flto -fno-exceptions -fno-rtti)
 foreach(page roachlife_page roachlife_single)
-    target_link_options(${page} PRIVATE -Oz -flto -Wl,--lto-O2 -sMALLOC=emmalloc -sTEXTDECODER=2
-        -sDYNAMIC_EXECUTION=0
+    target_link_options(${page} PRIVATE ${webOptimisation} -flto -Wl,--lto-O2 -sMALLOC=emmalloc
+        -sTEXTDECODER=2 -sDYNAMIC_EXECUTION=0
         "-sINCOMING_MODULE_JS_API=['instantiateWasm','onRuntimeInitialized','quit','onAbort']")
 endforeach()
 set_target_properties(roachlife_page PROPERTIES OUTPUT_NAME roachlife
