@@ -145,8 +145,8 @@ web:
 web-serve: web
 	python3 web/serve.py --directory build/web/site --port $(WEB_PORT)
 
-# The unit tests under node, the node game against the Linux game and the terminals'
-# contract, and the page in headless chromium and firefox-esr, driven by puppeteer-core
+# The unit tests under node, the node game against the Linux game (and its unoptimised
+# copy, cmake/Web.cmake says why) and the terminals' contract, and the page in headless chromium and firefox-esr, driven by puppeteer-core
 # (tests/web/package-lock.json, installed into build/web/test-npm); .ci/web.sh runs this
 # in CI.
 ## web-test: the web edition's tests: unit tests under node, the node game and its contract, the page in browsers
@@ -154,6 +154,9 @@ web-test: web build
 	cmake --build --preset web --target roachlife_web_test_packages
 	ctest --preset web
 	ROACHLIFE_BIN=$(CURDIR)/build/$(PRESET)/roachlife python3 tests/web/test_node_stream.py
+	cmake --build --preset web --target roachlife_node_unoptimised
+	ROACHLIFE_BIN=$(CURDIR)/build/$(PRESET)/roachlife ROACHLIFE_WEB_BUILD=$(CURDIR)/build/web/unoptimised \
+	    python3 tests/web/test_node_stream.py
 	python3 tests/contract/terminal_contract.py node --game $(CURDIR)/build/web/roachlife-node.js
 	node --test --test-concurrency=$(shell nproc) $(NODE_TEST_TIMEOUT) tests/web/test_*.js
 

@@ -50,6 +50,25 @@ set_target_properties(roachlife PROPERTIES OUTPUT_NAME roachlife-node)
 target_link_options(roachlife PRIVATE ${gameStack})
 target_link_options(roachlife PRIVATE -sENVIRONMENT=node -sSINGLE_FILE=1 -sEXIT_RUNTIME=1)
 
+# The node game again, its own copy of the game compiled and linked unoptimised and with
+# Asyncify's assertions (a function left uninstrumented that unwinds stops the game),
+# for make web-test's stream tests to play too: a game that plays at one level only, or
+# waits through a function Asyncify did not instrument, is caught.
+get_target_property(coreSources roachlife_core SOURCES)
+get_target_property(coreLinkOptions roachlife_core INTERFACE_LINK_OPTIONS)
+add_library(roachlife_core_unoptimised STATIC ${coreSources})
+target_include_directories(roachlife_core_unoptimised PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_options(roachlife_core_unoptimised PRIVATE -O0)
+target_link_libraries(roachlife_core_unoptimised PRIVATE roachlife_warnings)
+add_executable(roachlife_node_unoptimised EXCLUDE_FROM_ALL main.cpp)
+set_property(TARGET roachlife_node_unoptimised APPEND PROPERTY LINK_DEPENDS ${webLibraries})
+target_link_libraries(roachlife_node_unoptimised PRIVATE roachlife_core_unoptimised
+    roachlife_warnings)
+target_link_options(roachlife_node_unoptimised PRIVATE ${coreLinkOptions} ${gameStack} -O0
+    -sASSERTIONS -sENVIRONMENT=node -sSINGLE_FILE=1 -sEXIT_RUNTIME=1)
+set_target_properties(roachlife_node_unoptimised PROPERTIES OUTPUT_NAME roachlife-node
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/unoptimised)
+
 # The page's program, and the same with its .wasm inside for the single file.
 add_executable(roachlife_page main.cpp)
 add_executable(roachlife_single main.cpp)
