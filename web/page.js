@@ -19,6 +19,7 @@
   var longestLine = 51; // characters: the game's, an enemy's coming
   var readerKey = 'roachlife.screenReaderMode'; // in local storage: 'on' or 'off'
   var prompt = '? '; // the game's own, at the end of what it says before each answer
+  var tabKeyCode = 9;
 
   var term = null;
   var holder, status, again, reader, spoken;
@@ -290,6 +291,13 @@
       "mode is off, so the game's text is not read: Shift+Tab, then Space, turns it on."));
   }
 
+  // The Tab key, also where the browser does not name it: WebKit calls Shift+Tab
+  // "Unidentified", and only its code and key code say which key it was.
+  function isTab(event) {
+    return event.key === 'Tab' ||
+      (event.key === 'Unidentified' && (event.code === 'Tab' || event.keyCode === tabKeyCode));
+  }
+
   // ---- The terminal, once the document (and with it xterm.js) is there.
   var terminalMade;
   var terminalReady = new Promise(function (resolve) {
@@ -325,7 +333,7 @@
     // Shift+Tab leaves the terminal for the controls before it, as on any page: the
     // game ignores a back-tab, and Tab stays the game's.
     term.attachCustomKeyEventHandler(function (event) {
-      return !(event.key === 'Tab' && event.shiftKey);
+      return !(event.shiftKey && isTab(event));
     });
     term.onResize(function () {
       deliver('resize');
