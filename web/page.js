@@ -406,8 +406,8 @@
     return {};
   }
 
-  // The site's page fetches its .wasm beside it, which some browsers (Chromium) refuse
-  // to a page opened from disk and others (Firefox) allow. That failure reaches no
+  // The site's page fetches its .wasm beside it, which some browsers (Chromium, WebKit)
+  // refuse to a page opened from disk and others (Firefox) allow. That failure reaches no
   // handler of ours, so the page asks the browser the same question itself, and says
   // what to do only where the answer is no.
   var fromDisk = location.protocol === 'file:' && ownFile;

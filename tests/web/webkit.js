@@ -1,0 +1,315 @@
+'use strict';
+// WebKitGTK, the engine of Safari, for the page tests: Debian's MiniBrowser driven by its
+// WebKitWebDriver over W3C WebDriver (classic, the HTTP protocol; this driver has no
+// BiDi), on a private Xvfb, behind the few parts of puppeteer's Browser and Page that
+// the shared tests use, so that the same test bodies run here.
+//
+// The client is our own: the protocol is a handful of JSON requests over HTTP, which
+// node's fetch makes, where selenium-webdriver or webdriverio would bring dozens of
+// packages for the same few calls.
+//
+// WebDriver classic has no browser contexts: each context is a session of its own, a
+// MiniBrowser with empty, ephemeral storage, as a private window. It has no console
+// log either: the page's errors are noted by a recorder that every script the tests
+// run puts into the page first, so that an error is seen from the page's first script
+// the tests run on, not while it loads.
+//
+// ROACHLIFE_WEBKIT_DRIVER and ROACHLIFE_MINIBROWSER name the driver and the browser,
+// when they are not Debian's.
+
+const { spawn } = require('node:child_process');
+const fs = require('node:fs');
+
+const DRIVER = process.env.ROACHLIFE_WEBKIT_DRIVER || 'WebKitWebDriver';
+const MINIBROWSER = process.env.ROACHLIFE_MINIBROWSER ||
+  '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+const SCREEN = '1600x1200x24';
+const START_TIMEOUT = 15000; // ms; only ever reached when something is wrong
+const POLL_INTERVAL = 20;
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Puppeteer's key names as WebDriver's key codes; anything else is typed as it is.
+const KEY_CODES = {
+  Backspace: '\uE003', Tab: '\uE004', Enter: '\uE007', Shift: '\uE008', Escape: '\uE00C',
+  PageUp: '\uE00E', End: '\uE010', Home: '\uE011', ArrowLeft: '\uE012', ArrowUp: '\uE013',
+  ArrowRight: '\uE014', ArrowDown: '\uE015', Insert: '\uE016', Delete: '\uE017', F1: '\uE031',
+};
+const keyCode = (key) => KEY_CODES[key] || key;
+
+// A child process that must end when the tests do.
+function started(command, args, options) {
+  const child = spawn(command, args, options);
+  child.on('error', (error) => { child.failure = error; });
+  return child;
+}
+
+// Ended by SIGKILL: WebKitWebDriver ignores SIGTERM, and neither keeps anything.
+async function stopped(child) {
+  if (child.exitCode !== null || child.signalCode !== null || child.failure) return;
+  const gone = new Promise((resolve) => child.once('exit', resolve));
+  child.kill('SIGKILL');
+  await gone;
+}
+
+// A private X server on a display it picks itself (-displayfd), and its number.
+async function startXvfb() {
+  const xvfb = started('Xvfb', ['-displayfd', '3', '-screen', '0', SCREEN, '-nolisten', 'tcp'],
+    { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
+  let said = '';
+  const display = await new Promise((resolve, reject) => {
+    xvfb.stdio[3].on('data', (data) => {
+      said += data;
+      if (said.endsWith('\n')) resolve(said.trim());
+    });
+    xvfb.on('exit', (code) => reject(new Error('Xvfb ended at once (' + code + ')')));
+    xvfb.on('error', reject);
+  });
+  return [xvfb, ':' + display];
+}
+
+// The port a process listens on, from the kernel's table of the sockets it holds: the
+// driver takes any free port when asked for port 0, but does not say which.
+function listeningPort(pid) {
+  const inodes = new Set();
+  for (const fd of fs.readdirSync('/proc/' + pid + '/fd')) {
+    let target;
+    try {
+      target = fs.readlinkSync('/proc/' + pid + '/fd/' + fd);
+    } catch {
+      continue; // closed meanwhile
+    }
+    const socket = /^socket:\[(\d+)\]$/.exec(target);
+    if (socket) inodes.add(socket[1]);
+  }
+  const LISTEN = '0A';
+  for (const row of fs.readFileSync('/proc/net/tcp', 'utf8').split('\n').slice(1)) {
+    const [, local, , state, , , , , , inode] = row.trim().split(/\s+/);
+    if (state === LISTEN && inodes.has(inode)) return parseInt(local.split(':')[1], 16);
+  }
+  return null;
+}
+
+async function startDriver(env) {
+  const driver = started(DRIVER, ['--port=0'], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  const deadline = Date.now() + START_TIMEOUT;
+  for (;;) {
+    if (driver.failure) throw new Error(DRIVER + ' did not start: ' + driver.failure.message);
+    if (driver.exitCode !== null) throw new Error(DRIVER + ' ended at once (' + driver.exitCode + ')');
+    const port = listeningPort(driver.pid);
+    if (port) return [driver, 'http://127.0.0.1:' + port];
+    if (Date.now() > deadline) throw new Error(DRIVER + ' listens on no port');
+    await sleep(POLL_INTERVAL);
+  }
+}
+
+// An error the driver answered, with its WebDriver error code.
+class WebDriverError extends Error {
+  constructor(command, value) {
+    super(command + ': ' + value.error + (value.message ? ': ' + value.message : ''));
+    this.code = value.error;
+  }
+}
+
+async function request(url, method, body) {
+  const response = await fetch(url, {
+    method, headers: { 'Content-Type': 'application/json; charset=utf-8' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const { value } = await response.json();
+  if (!response.ok) throw new WebDriverError(method + ' ' + new URL(url).pathname, value);
+  return value;
+}
+
+// Put into the page before each script the tests run: notes the page's errors once
+// per document, in its console and uncaught, and hands over those since the last look.
+const RECORDER = `
+  if (!window.roachlifeErrors) {
+    window.roachlifeErrors = [];
+    const note = (text) => window.roachlifeErrors.push(text);
+    const error = console.error.bind(console);
+    console.error = (...args) => { note(args.map(String).join(' ')); error(...args); };
+    addEventListener('error', (event) => note(String(event.error || event.message)));
+    addEventListener('unhandledrejection', (event) => note(String(event.reason)));
+  }
+  const errors = window.roachlifeErrors.splice(0);`;
+
+// A page as puppeteer's Page has it, for one session's window.
+class Page {
+  constructor(session) {
+    this.session = session;
+    this.listeners = { console: [], pageerror: [] };
+    this.keyboard = {
+      press: (key) => this.keys([['keyDown', key], ['keyUp', key]]),
+      type: (text) => this.keys([...text].flatMap((key) => [['keyDown', key], ['keyUp', key]])),
+      down: (key) => this.keys([['keyDown', key]]),
+      up: (key) => this.keys([['keyUp', key]]),
+    };
+    this.mouse = { click: (x, y) => this.clickAt(x, y) };
+  }
+
+  on(event, listener) {
+    this.listeners[event].push(listener);
+  }
+
+  command(method, path, body) {
+    return this.session.command(method, path, body);
+  }
+
+  async goto(url) {
+    await this.command('POST', '/url', { url });
+  }
+
+  async reload() {
+    await this.command('POST', '/refresh', {});
+  }
+
+  // fn run in the page with args, as puppeteer's evaluate: a promise it returns is
+  // awaited; the page's errors noted meanwhile go to the page's 'pageerror' listeners.
+  async evaluate(fn, ...args) {
+    const body = typeof fn === 'function' ? 'return (' + fn + ').apply(null, arguments);' : fn;
+    const script = RECORDER + `
+      return Promise.resolve((function () { ${body} }).apply(null, arguments))
+        .then((value) => [value, errors]);`;
+    let answer;
+    try {
+      answer = await this.command('POST', '/execute/sync', { script, args });
+    } catch (error) {
+      // Asked while the page is being replaced: the same as puppeteer says then.
+      if (/no such frame|stale|navigat|unload/i.test(error.message)) {
+        error.message = 'navigating: ' + error.message;
+      }
+      throw error;
+    }
+    const [value, errors] = answer;
+    for (const error of errors) for (const listener of this.listeners.pageerror) listener(error);
+    return value;
+  }
+
+  async keys(steps) {
+    const actions = steps.map(([type, key]) => ({ type, value: keyCode(key) }));
+    await this.command('POST', '/actions', { actions: [{ type: 'key', id: 'keys', actions }] });
+  }
+
+  async clickAt(x, y) {
+    const actions = [
+      { type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport' },
+      { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }];
+    await this.command('POST', '/actions', {
+      actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }],
+    });
+  }
+
+  async click(selector) {
+    const found = await this.command('POST', '/element', { using: 'css selector', value: selector });
+    await this.command('POST', '/element/' + Object.values(found)[0] + '/click', {});
+  }
+
+  async $(selector) {
+    const box = () => this.evaluate((css) => {
+      const { x, y, width, height } = document.querySelector(css).getBoundingClientRect();
+      return { x, y, width, height };
+    }, selector);
+    return { boundingBox: box };
+  }
+
+  // The window sized so that the page's viewport is width x height: the window's own
+  // parts (MiniBrowser's toolbar) are measured and added.
+  async setViewport({ width, height }) {
+    const inner = () => this.evaluate(() => [window.innerWidth, window.innerHeight]);
+    let [innerWidth, innerHeight] = await inner();
+    for (let tries = 0; tries < 3 && (innerWidth !== width || innerHeight !== height); ++tries) {
+      const outer = await this.command('GET', '/window/rect');
+      await this.command('POST', '/window/rect', {
+        width: outer.width + width - innerWidth, height: outer.height + height - innerHeight,
+      });
+      [innerWidth, innerHeight] = await inner();
+    }
+    if (innerWidth !== width || innerHeight !== height) {
+      throw new Error('asked for a viewport of ' + width + 'x' + height + ', got ' +
+        innerWidth + 'x' + innerHeight);
+    }
+  }
+
+  async close() {
+    await this.session.close();
+  }
+}
+
+// A WebDriver session: one MiniBrowser, one window.
+class Session {
+  constructor(browser) {
+    this.browser = browser;
+  }
+
+  async start() {
+    const options = { binary: MINIBROWSER, args: ['--automation'] };
+    const created = await request(this.browser.url + '/session', 'POST', {
+      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': options } },
+    });
+    this.url = this.browser.url + '/session/' + created.sessionId;
+    this.page = new Page(this);
+    await this.page.setViewport(this.browser.viewport);
+    return this;
+  }
+
+  command(method, path, body) {
+    return request(this.url + path, method, body);
+  }
+
+  async newPage() {
+    return this.page;
+  }
+
+  async close() {
+    if (!this.url) return;
+    const url = this.url;
+    this.url = null;
+    await request(url, 'DELETE');
+    this.browser.sessions.delete(this);
+  }
+}
+
+// The driver on its own X server, as puppeteer's Browser: each browser context a
+// session.
+class WebKit {
+  constructor(viewport) {
+    this.viewport = viewport;
+    this.sessions = new Set();
+  }
+
+  async start(home) {
+    let display;
+    [this.xvfb, display] = await startXvfb();
+    // The browser's settings and caches in the test's own folder, not the user's.
+    const env = { ...process.env, DISPLAY: display, HOME: home, XDG_CONFIG_HOME: home,
+      XDG_CACHE_HOME: home, XDG_DATA_HOME: home, XDG_RUNTIME_DIR: home };
+    fs.chmodSync(home, 0o700);
+    [this.driver, this.url] = await startDriver(env);
+    return this;
+  }
+
+  async createBrowserContext() {
+    const session = await new Session(this).start();
+    this.sessions.add(session);
+    return session;
+  }
+
+  async close() {
+    for (const session of this.sessions) await session.close().catch(() => {});
+    if (this.driver) await stopped(this.driver);
+    if (this.xvfb) await stopped(this.xvfb);
+  }
+}
+
+async function launch({ userDataDir, defaultViewport }) {
+  const browser = new WebKit(defaultViewport);
+  try {
+    return await browser.start(userDataDir);
+  } catch (error) {
+    await browser.close();
+    throw error;
+  }
+}
+
+module.exports = { launch };
