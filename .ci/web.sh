@@ -3,7 +3,7 @@
 #   1. install what a fresh Debian machine lacks (Emscripten with binaryen and acorn,
 #      node and npm, chromium and firefox-esr, WebKitGTK's driver and MiniBrowser, and
 #      the screen reader the page is heard through: Orca, speech-dispatcher, the
-#      accessibility bus, Xvfb and xdotool)
+#      accessibility bus; Xvfb for both, and xdotool for their real key events)
 #   2. make web-test: build it (the unit tests, the node game, the page), install the
 #      browser tests' npm packages (npm ci --ignore-scripts: puppeteer-core brings no
 #      browser) and build the Linux game the node game is compared with, then run the

@@ -119,7 +119,9 @@ async function launch(name, { prefs = {}, shownIn } = {}) {
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    // Retried: the browser's helpers (WebKit's bus and portals) may still be writing
+    // there as they end.
+    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10 });
   };
   return browser;
 }

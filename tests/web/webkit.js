@@ -279,10 +279,9 @@ class WebKit {
   }
 
   async start(home) {
-    let display;
-    [this.xvfb, display] = await startXvfb();
+    [this.xvfb, this.display] = await startXvfb();
     // The browser's settings and caches in the test's own folder, not the user's.
-    const env = { ...process.env, DISPLAY: display, HOME: home, XDG_CONFIG_HOME: home,
+    const env = { ...process.env, DISPLAY: this.display, HOME: home, XDG_CONFIG_HOME: home,
       XDG_CACHE_HOME: home, XDG_DATA_HOME: home, XDG_RUNTIME_DIR: home };
     fs.chmodSync(home, 0o700);
     [this.driver, this.url] = await startDriver(env);
