@@ -161,6 +161,11 @@ function blockStorage() {
   });
 }
 
+// Storage blocked for the tab's pages from now on: by a script that comes before the
+// page's own, or where the driver runs none (WebKit's), by the browser's own setting.
+const withoutStorage = (tab) => tab.page.blockStorage ? tab.page.blockStorage()
+  : tab.page.evaluateOnNewDocument(blockStorage);
+
 function pageTests(name) {
   describe('the page in ' + name, () => {
     const suite = servedTo(name);
@@ -368,9 +373,8 @@ function pageTests(name) {
           'the mode after it was turned off and a reload');
       }));
 
-    test('with storage blocked the reader mode works for this game, as the status line says', {
-      skip: name === 'webkit' && 'WebDriver classic runs no script before the page\'s own',
-    }, () => atFirstPrompt(suite.browser, index(), async (tab) => {
+    test('with storage blocked the reader mode works for this game, as the status line says',
+      () => atFirstPrompt(suite.browser, index(), async (tab) => {
         const notice = 'Storage blocked: reader mode for this game only, no offline play.';
         assert.equal(await tab.statusLine((shown) => shown === notice), notice, 'the status line');
         await tab.page.click('#reader');
@@ -379,7 +383,7 @@ function pageTests(name) {
           'the status line, the keys back on the game');
         await reloaded(tab);
         assert.deepEqual(await readerMode(tab), READER_OFF, 'the mode after a reload');
-      }, (tab) => tab.page.evaluateOnNewDocument(blockStorage)));
+      }, withoutStorage));
 
     test('the toggle turns the screen-reader mode on and off', atPrompt(async (tab, first) => {
       for (const on of [true, false]) {

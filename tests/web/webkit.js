@@ -12,7 +12,8 @@
 // MiniBrowser with empty, ephemeral storage, as a private window. It has no console
 // log either: the page's errors are noted by a recorder that every script the tests
 // run puts into the page first, so that an error is seen from the page's first script
-// the tests run on, not while it loads.
+// the tests run on, not while it loads. Nor does it run a script of the tests' before
+// the page's own: storage is blocked by MiniBrowser's setting instead.
 //
 // ROACHLIFE_WEBKIT_DRIVER and ROACHLIFE_MINIBROWSER name the driver and the browser,
 // when they are not Debian's.
@@ -231,26 +232,39 @@ class Page {
     }
   }
 
+  // Local storage off for this page's documents from now on: WebDriver classic runs no
+  // script before the page's own that could block it, but WebKit has a setting.
+  async blockStorage() {
+    await this.session.restart(['--enable-html5-local-storage=false']);
+  }
+
   async close() {
     await this.session.close();
   }
 }
 
-// A WebDriver session: one MiniBrowser, one window.
+// A WebDriver session: one MiniBrowser, one window, with MiniBrowser's settings given
+// as its options (--enable-html5-local-storage=false, say).
 class Session {
   constructor(browser) {
     this.browser = browser;
+    this.page = new Page(this);
   }
 
-  async start() {
-    const options = { binary: MINIBROWSER, args: ['--automation'] };
+  async start(settings = []) {
+    const options = { binary: MINIBROWSER, args: ['--automation', ...settings] };
     const created = await request(this.browser.url + '/session', 'POST', {
       capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': options } },
     });
     this.url = this.browser.url + '/session/' + created.sessionId;
-    this.page = new Page(this);
     await this.page.setViewport(this.browser.viewport);
     return this;
+  }
+
+  // The same page in a new MiniBrowser with other settings.
+  async restart(settings) {
+    await request(this.url, 'DELETE');
+    await this.start(settings);
   }
 
   command(method, path, body) {
