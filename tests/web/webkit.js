@@ -20,12 +20,13 @@
 
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
+const path = require('node:path');
 
 const DRIVER = process.env.ROACHLIFE_WEBKIT_DRIVER || 'WebKitWebDriver';
 const MINIBROWSER = process.env.ROACHLIFE_MINIBROWSER ||
   '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 const SCREEN = '1600x1200x24';
-const START_TIMEOUT = 15000; // ms; only ever reached when something is wrong
+const WAIT_TIMEOUT = 15000; // ms; only ever reached when something is wrong
 const POLL_INTERVAL = 20;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -38,25 +39,40 @@ const KEY_CODES = {
 };
 const keyCode = (key) => KEY_CODES[key] || key;
 
-// A child process that must end when the tests do.
+// A child process that must end when the tests do, with everything it starts: in a
+// process group of its own.
 function started(command, args, options) {
-  const child = spawn(command, args, options);
+  const child = spawn(command, args, { ...options, detached: true });
   child.on('error', (error) => { child.failure = error; });
   return child;
 }
 
-// Ended by SIGKILL: WebKitWebDriver ignores SIGTERM, and neither keeps anything.
+const groupLeft = (pid) => {
+  try {
+    process.kill(-pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+};
+
+// Its whole group ended by SIGKILL (WebKitWebDriver ignores SIGTERM, and none of them
+// keeps anything), and waited for: MiniBrowser's processes write into the profile
+// until they are gone.
 async function stopped(child) {
-  if (child.exitCode !== null || child.signalCode !== null || child.failure) return;
-  const gone = new Promise((resolve) => child.once('exit', resolve));
-  child.kill('SIGKILL');
-  await gone;
+  if (child.failure || !groupLeft(child.pid)) return;
+  process.kill(-child.pid, 'SIGKILL');
+  const deadline = Date.now() + WAIT_TIMEOUT;
+  while (groupLeft(child.pid)) {
+    if (Date.now() > deadline) throw new Error('the processes of ' + child.spawnfile + ' live on');
+    await sleep(POLL_INTERVAL);
+  }
 }
 
 // A private X server on a display it picks itself (-displayfd), and its number.
 async function startXvfb() {
   const xvfb = started('Xvfb', ['-displayfd', '3', '-screen', '0', SCREEN, '-nolisten', 'tcp'],
-    { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
+    { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
   let said = '';
   const display = await new Promise((resolve, reject) => {
     xvfb.stdio[3].on('data', (data) => {
@@ -92,8 +108,8 @@ function listeningPort(pid) {
 }
 
 async function startDriver(env) {
-  const driver = started(DRIVER, ['--port=0'], { env, stdio: ['ignore', 'ignore', 'pipe'] });
-  const deadline = Date.now() + START_TIMEOUT;
+  const driver = started(DRIVER, ['--port=0'], { env, stdio: 'ignore' });
+  const deadline = Date.now() + WAIT_TIMEOUT;
   for (;;) {
     if (driver.failure) throw new Error(DRIVER + ' did not start: ' + driver.failure.message);
     if (driver.exitCode !== null) throw new Error(DRIVER + ' ended at once (' + driver.exitCode + ')');
@@ -294,9 +310,13 @@ class WebKit {
 
   async start(home) {
     [this.xvfb, this.display] = await startXvfb();
-    // The browser's settings and caches in the test's own folder, not the user's.
+    // The browser's settings and caches in the test's own folder, not the user's; and
+    // a session bus that is not there, where GLib would otherwise start one for the
+    // display, which starts the desktop's portals (one of them mounts a file system in
+    // the runtime folder) and outlives the tests.
     const env = { ...process.env, DISPLAY: this.display, HOME: home, XDG_CONFIG_HOME: home,
-      XDG_CACHE_HOME: home, XDG_DATA_HOME: home, XDG_RUNTIME_DIR: home };
+      XDG_CACHE_HOME: home, XDG_DATA_HOME: home, XDG_RUNTIME_DIR: home,
+      DBUS_SESSION_BUS_ADDRESS: 'unix:path=' + path.join(home, 'no-bus') };
     fs.chmodSync(home, 0o700);
     [this.driver, this.url] = await startDriver(env);
     return this;
