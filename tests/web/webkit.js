@@ -120,21 +120,16 @@ async function startDriver(env) {
   }
 }
 
-// An error the driver answered, with its WebDriver error code.
-class WebDriverError extends Error {
-  constructor(command, value) {
-    super(command + ': ' + value.error + (value.message ? ': ' + value.message : ''));
-    this.code = value.error;
-  }
-}
-
 async function request(url, method, body) {
   const response = await fetch(url, {
     method, headers: { 'Content-Type': 'application/json; charset=utf-8' },
     body: body === undefined ? undefined : JSON.stringify(body),
   });
   const { value } = await response.json();
-  if (!response.ok) throw new WebDriverError(method + ' ' + new URL(url).pathname, value);
+  if (!response.ok) {
+    throw new Error(method + ' ' + new URL(url).pathname + ': ' + value.error +
+      (value.message ? ': ' + value.message : ''));
+  }
   return value;
 }
 
@@ -155,7 +150,7 @@ const RECORDER = `
 class Page {
   constructor(session) {
     this.session = session;
-    this.listeners = { console: [], pageerror: [] };
+    this.listeners = { console: [], pageerror: [] }; // every error goes to pageerror
     this.keyboard = {
       press: (key) => this.keys([['keyDown', key], ['keyUp', key]]),
       type: (text) => this.keys([...text].flatMap((key) => [['keyDown', key], ['keyUp', key]])),
@@ -188,17 +183,8 @@ class Page {
     const script = RECORDER + `
       return Promise.resolve((function () { ${body} }).apply(null, arguments))
         .then((value) => [value, errors]);`;
-    let answer;
-    try {
-      answer = await this.command('POST', '/execute/sync', { script, args });
-    } catch (error) {
-      // Asked while the page is being replaced: the same as puppeteer says then.
-      if (/no such frame|stale|navigat|unload/i.test(error.message)) {
-        error.message = 'navigating: ' + error.message;
-      }
-      throw error;
-    }
-    const [value, errors] = answer;
+    // Asked while the page is being replaced, the driver waits for the new one.
+    const [value, errors] = await this.command('POST', '/execute/sync', { script, args });
     for (const error of errors) for (const listener of this.listeners.pageerror) listener(error);
     return value;
   }
