@@ -208,6 +208,12 @@ class Page {
     await this.command('POST', '/element/' + Object.values(found)[0] + '/click', {});
   }
 
+  // fn(the first element that matches selector, ...args), run in the page.
+  $eval(selector, fn, ...args) {
+    return this.evaluate('return (' + fn + ')(document.querySelector(arguments[0]), ' +
+      '...Array.prototype.slice.call(arguments, 1));', selector, ...args);
+  }
+
   async $(selector) {
     const box = () => this.evaluate((css) => {
       const { x, y, width, height } = document.querySelector(css).getBoundingClientRect();
