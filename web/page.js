@@ -131,8 +131,11 @@
     gain.gain.value = 0.05;
     oscillator.connect(gain);
     gain.connect(audio.destination);
-    oscillator.start(audio.currentTime);
-    oscillator.stop(audio.currentTime + beepSeconds);
+    // The audio clock runs on while this code does (in WebKit it moved between two
+    // reads): one reading, so that the tone lasts exactly its time.
+    var now = audio.currentTime;
+    oscillator.start(now);
+    oscillator.stop(now + beepSeconds);
   }
 
   function bell() {
