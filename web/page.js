@@ -131,9 +131,7 @@
     gain.gain.value = 0.05;
     oscillator.connect(gain);
     gain.connect(audio.destination);
-    // The audio clock runs on while this code does (in WebKit it moved between two
-    // reads): one reading, so that the tone lasts exactly its time.
-    var now = audio.currentTime;
+    var now = audio.currentTime; // read once: it runs on meanwhile (in WebKit, visibly)
     oscillator.start(now);
     oscillator.stop(now + beepSeconds);
   }
@@ -294,8 +292,7 @@
       "mode is off, so the game's text is not read: Shift+Tab, then Space, turns it on."));
   }
 
-  // The Tab key, also where the browser does not name it: WebKit calls Shift+Tab
-  // "Unidentified", and only its code and key code say which key it was.
+  // WebKit names Shift+Tab "Unidentified": its code and key code still say Tab.
   function isTab(event) {
     return event.key === 'Tab' ||
       (event.key === 'Unidentified' && (event.code === 'Tab' || event.keyCode === tabKeyCode));
@@ -410,8 +407,8 @@
   }
 
   // The site's page fetches its .wasm beside it, which some browsers (Chromium, WebKit)
-  // refuse to a page opened from disk and others (Firefox) allow. That failure reaches no
-  // handler of ours, so the page asks the browser the same question itself, and says
+  // refuse to a page opened from disk and others (Firefox) allow. That failure reaches
+  // no handler of ours, so the page asks the browser the same question itself, and says
   // what to do only where the answer is no.
   var fromDisk = location.protocol === 'file:' && ownFile;
   var programReachable = !fromDisk ? Promise.resolve(true) : wasm.then(
