@@ -119,9 +119,7 @@ async function launch(name, { prefs = {}, shownIn } = {}) {
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();
-    // Retried: the browser's helpers (WebKit's bus and portals) may still be writing
-    // there as they end.
-    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10 });
+    fs.rmSync(profile, { recursive: true, force: true });
   };
   return browser;
 }
