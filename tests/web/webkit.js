@@ -170,6 +170,22 @@ class Page {
 
   async goto(url) {
     await this.command('POST', '/url', { url });
+    this.address = await this.command('GET', '/url');
+  }
+
+  // Settles once the window has gone on from the address last gone to: WebDriver's
+  // click waits for the navigation it starts, so this seldom waits itself.
+  async waitForNavigation() {
+    const deadline = Date.now() + WAIT_TIMEOUT;
+    for (;;) {
+      const address = await this.command('GET', '/url');
+      if (address !== this.address) {
+        this.address = address;
+        return;
+      }
+      if (Date.now() > deadline) throw new Error('no navigation away from ' + address);
+      await sleep(POLL_INTERVAL);
+    }
   }
 
   async reload() {
