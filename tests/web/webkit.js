@@ -27,6 +27,7 @@ const MINIBROWSER = process.env.ROACHLIFE_MINIBROWSER ||
   '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 const SCREEN = '1600x1200x24';
 const WAIT_TIMEOUT = 15000; // ms; only ever reached when something is wrong
+const COMMAND_TIMEOUT = 60000; // ms: a new session on a loaded machine takes seconds
 const POLL_INTERVAL = 20;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -120,15 +121,20 @@ async function startDriver(env) {
   }
 }
 
+// A command's answer, or an error that says which command went unanswered: a driver
+// that hangs must fail the test, not hold it until the runner's timeout.
 async function request(url, method, body) {
+  const command = method + ' ' + new URL(url).pathname;
   const response = await fetch(url, {
     method, headers: { 'Content-Type': 'application/json; charset=utf-8' },
     body: body === undefined ? undefined : JSON.stringify(body),
+    signal: AbortSignal.timeout(COMMAND_TIMEOUT),
+  }).catch((error) => {
+    throw new Error(command + ': ' + error.message);
   });
   const { value } = await response.json();
   if (!response.ok) {
-    throw new Error(method + ' ' + new URL(url).pathname + ': ' + value.error +
-      (value.message ? ': ' + value.message : ''));
+    throw new Error(command + ': ' + value.error + (value.message ? ': ' + value.message : ''));
   }
   return value;
 }
