@@ -176,20 +176,16 @@ class Page {
 
   async goto(url) {
     await this.command('POST', '/url', { url });
-    this.address = await this.command('GET', '/url');
   }
 
-  // Settles once the window has gone on from the address last gone to: WebDriver's
-  // click waits for the navigation it starts, so this seldom waits itself.
+  // Settles once the document of now has been replaced by another, loaded, as by a click
+  // asked for after this call (the session's commands go in the order they are asked).
   async waitForNavigation() {
+    await this.evaluate(() => { window.roachlifeReplaced = false; });
     const deadline = Date.now() + WAIT_TIMEOUT;
-    for (;;) {
-      const address = await this.command('GET', '/url');
-      if (address !== this.address) {
-        this.address = address;
-        return;
-      }
-      if (Date.now() > deadline) throw new Error('no navigation away from ' + address);
+    while (!await this.evaluate(() => window.roachlifeReplaced === undefined &&
+      document.readyState === 'complete')) {
+      if (Date.now() > deadline) throw new Error('the document was not replaced');
       await sleep(POLL_INTERVAL);
     }
   }
@@ -279,6 +275,7 @@ class Session {
   constructor(browser) {
     this.browser = browser;
     this.page = new Page(this);
+    this.queue = Promise.resolve();
   }
 
   async start(settings = []) {
@@ -297,8 +294,12 @@ class Session {
     await this.start(settings);
   }
 
+  // One command at a time, in the order asked: the driver may take two at once in
+  // either order.
   command(method, path, body) {
-    return request(this.url + path, method, body);
+    const answer = this.queue.then(() => request(this.url + path, method, body));
+    this.queue = answer.catch(() => {});
+    return answer;
   }
 
   async newPage() {
