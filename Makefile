@@ -146,9 +146,10 @@ web-serve: web
 	python3 web/serve.py --directory build/web/site --port $(WEB_PORT)
 
 # The unit tests under node, the node game against the Linux game (and its unoptimised
-# copy, cmake/Web.cmake says why) and the terminals' contract, and the page in headless chromium and firefox-esr, driven by puppeteer-core
-# (tests/web/package-lock.json, installed into build/web/test-npm); .ci/web.sh runs this
-# in CI.
+# copy, cmake/Web.cmake says why) and the terminals' contract, and the page in headless
+# chromium and firefox-esr, driven by puppeteer-core (tests/web/package-lock.json,
+# installed into build/web/test-npm), and in WebKitGTK's MiniBrowser on Xvfb, driven over
+# WebDriver; .ci/web.sh runs this in CI.
 ## web-test: the web edition's tests: unit tests under node, the node game and its contract, the page in browsers
 web-test: web build
 	cmake --build --preset web --target roachlife_web_test_packages

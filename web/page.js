@@ -19,6 +19,7 @@
   var longestLine = 51; // characters: the game's, an enemy's coming
   var readerKey = 'roachlife.screenReaderMode'; // in local storage: 'on' or 'off'
   var prompt = '? '; // the game's own, at the end of what it says before each answer
+  var tabKeyCode = 9;
 
   var term = null;
   var holder, status, again, reader, spoken;
@@ -130,8 +131,9 @@
     gain.gain.value = 0.05;
     oscillator.connect(gain);
     gain.connect(audio.destination);
-    oscillator.start(audio.currentTime);
-    oscillator.stop(audio.currentTime + beepSeconds);
+    var now = audio.currentTime; // read once: it runs on meanwhile (in WebKit, visibly)
+    oscillator.start(now);
+    oscillator.stop(now + beepSeconds);
   }
 
   function bell() {
@@ -290,6 +292,12 @@
       "mode is off, so the game's text is not read: Shift+Tab, then Space, turns it on."));
   }
 
+  // WebKit names Shift+Tab "Unidentified": its code and key code still say Tab.
+  function isTab(event) {
+    return event.key === 'Tab' ||
+      (event.key === 'Unidentified' && (event.code === 'Tab' || event.keyCode === tabKeyCode));
+  }
+
   // ---- The terminal, once the document (and with it xterm.js) is there.
   var terminalMade;
   var terminalReady = new Promise(function (resolve) {
@@ -325,7 +333,7 @@
     // Shift+Tab leaves the terminal for the controls before it, as on any page: the
     // game ignores a back-tab, and Tab stays the game's.
     term.attachCustomKeyEventHandler(function (event) {
-      return !(event.key === 'Tab' && event.shiftKey);
+      return !(event.shiftKey && isTab(event));
     });
     term.onResize(function () {
       deliver('resize');
@@ -398,9 +406,9 @@
     return {};
   }
 
-  // The site's page fetches its .wasm beside it, which some browsers (Chromium) refuse
-  // to a page opened from disk and others (Firefox) allow. That failure reaches no
-  // handler of ours, so the page asks the browser the same question itself, and says
+  // The site's page fetches its .wasm beside it, which some browsers (Chromium, WebKit)
+  // refuse to a page opened from disk and others (Firefox) allow. That failure reaches
+  // no handler of ours, so the page asks the browser the same question itself, and says
   // what to do only where the answer is no.
   var fromDisk = location.protocol === 'file:' && ownFile;
   var programReachable = !fromDisk ? Promise.resolve(true) : wasm.then(

@@ -1,7 +1,8 @@
 'use strict';
 // Shared helpers for the web edition's browser tests and benchmarks: the built site
 // served on a free 127.0.0.1 port, Debian's chromium (over the DevTools protocol) or
-// firefox-esr (over WebDriver BiDi) driven headless by puppeteer-core, each with a
+// firefox-esr (over WebDriver BiDi) driven headless by puppeteer-core, or WebKitGTK
+// (webkit.js, over WebDriver, on a private Xvfb) through the same calls, each with a
 // fresh profile, real key events typed into the page, and the screen read from the
 // xterm.js buffer.
 //
@@ -22,6 +23,7 @@ const SITE = path.join(WEB_BUILD, 'site');
 const SINGLE_FILE = path.join(WEB_BUILD, 'roachlife.html');
 const fromTestPackages = createRequire(path.join(WEB_BUILD, 'test-npm', 'package.json'));
 const puppeteer = fromTestPackages('puppeteer-core');
+const webkit = require('./webkit.js');
 
 const DEFAULT_TIMEOUT = 15000; // ms; only ever reached when something is wrong
 const POLL_INTERVAL = 20;
@@ -84,11 +86,11 @@ const CHROMIUM_ARGS = [
   '--disable-dev-shm-usage', '--autoplay-policy=no-user-gesture-required',
 ];
 
-// A browser by name ('chromium' or 'firefox') with a new empty profile, removed again
-// when it is closed; Firefox with `prefs` set in it too. With `shownIn` (the environment
-// of a display and a session bus, as screen_reader.js makes), its window is shown there
-// and its accessibility is on for the screen reader on that bus: a headless browser
-// tells no screen reader anything.
+// A browser by name ('chromium', 'firefox' or 'webkit') with a new empty profile,
+// removed again when it is closed; Firefox with `prefs` set in it too. With `shownIn`
+// (the environment of a display and a session bus, as screen_reader.js makes), its
+// window is shown there and its accessibility is on for the screen reader on that bus: a
+// headless browser tells no screen reader anything.
 async function launch(name, { prefs = {}, shownIn } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'roachlife-' + name + '-'));
   const common = { headless: !shownIn, userDataDir: profile, defaultViewport: WINDOW };
@@ -109,6 +111,8 @@ async function launch(name, { prefs = {}, shownIn } = {}) {
       executablePath: process.env.ROACHLIFE_FIREFOX || onPath('firefox-esr') ||
         '/usr/bin/firefox-esr',
     });
+  } else if (name === 'webkit') {
+    browser = await webkit.launch(common);
   } else {
     throw new Error('no such browser: ' + name);
   }

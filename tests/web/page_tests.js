@@ -16,6 +16,9 @@ const FIRST_ROWS = texts.firstRows;
 const SECOND_MORNING = ['GOOD MORNING, ROACH.', 'THERE ARE NOW 4 ROACHES IN THE KITCHEN.',
   'YOUR HUNGER LEVEL IS 11', 'YOU HAVE MADE 1 TRIPS FOR FOOD', ''];
 const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
+// A narrow window: a phone's width, or as narrow as MiniBrowser's toolbar lets its
+// window be (447 px).
+const NARROW = { phone: { width: 320, height: 640 }, webkit: { width: 460, height: 640 } };
 
 // Web Audio with each oscillator's frequency and its start and stop times noted, as
 // [hertz, start, stop], in window.tones.
@@ -158,6 +161,11 @@ function blockStorage() {
   });
 }
 
+// Storage blocked for the tab's pages from now on: by a script that comes before the
+// page's own, or where the driver runs none (WebKit's), by the browser's own setting.
+const withoutStorage = (tab) => tab.page.blockStorage ? tab.page.blockStorage()
+  : tab.page.evaluateOnNewDocument(blockStorage);
+
 function pageTests(name) {
   describe('the page in ' + name, () => {
     const suite = servedTo(name);
@@ -232,7 +240,7 @@ function pageTests(name) {
     }));
 
     test('Delete at the end sounds one tone of 1000 Hz for 0.25 s', {
-      skip: name !== 'chromium' && 'headless Firefox here has no sound device to start',
+      skip: name === 'firefox' && 'headless Firefox here has no sound device to start',
     }, atPrompt(async (tab, first) => {
       // The page looks for Web Audio only at the first key, so a recorder put in now
       // hears every tone the page makes.
@@ -261,17 +269,17 @@ function pageTests(name) {
     }));
 
     test('a narrower window wraps the line at its width', atPrompt(async (tab, first) => {
-      const text = 'THE QUICK BROWN FOX JUMPS OVER THE LAZY ROACH';
+      const text = 'THE QUICK BROWN FOX JUMPS OVER THE LAZY ROACH AND THE SLEEPING CAT';
+      const cells = '? ' + text + '!';
       await tab.type(text);
       await expectLine(tab, first, text, text.length);
-      await tab.page.setViewport({ width: 320, height: 640 });
+      await tab.page.setViewport(NARROW[name] || NARROW.phone);
       const narrow = await tab.waitFor((s) => s.columns < first.columns, 'a narrower terminal');
       // xterm.js rewraps its rows on a resize by itself, so they prove nothing: only a
       // key typed after the resize, with the line wrapped at the new width, shows that
       // the game read the new width.
       await tab.type('!');
       const width = narrow.columns;
-      const cells = '? ' + text + '!';
       const rows = rowsAt([cells], width);
       await tab.waitFor((screen) => {
         // The line's rows right under the pause's text, the cursor after its end.
@@ -375,7 +383,7 @@ function pageTests(name) {
           'the status line, the keys back on the game');
         await reloaded(tab);
         assert.deepEqual(await readerMode(tab), READER_OFF, 'the mode after a reload');
-      }, (tab) => tab.page.evaluateOnNewDocument(blockStorage)));
+      }, withoutStorage));
 
     test('the toggle turns the screen-reader mode on and off', atPrompt(async (tab, first) => {
       for (const on of [true, false]) {
@@ -397,7 +405,7 @@ function pageTests(name) {
     }, () => pathToFileURL(SINGLE_FILE).href));
 
     test('without JavaScript the page says it needs it at the top, without controls or help', {
-      skip: name !== 'chromium' && "Firefox's WebDriver BiDi cannot turn scripts off",
+      skip: name !== 'chromium' && 'only the DevTools protocol turns scripts off',
     }, async () => {
       const tab = await Tab.open(suite.browser);
       try {
@@ -420,7 +428,7 @@ function pageTests(name) {
 
     test('the site opened from disk links to what to open instead', {
       // Firefox lets a page from disk fetch the file beside it: the site plays there.
-      skip: name !== 'chromium' && 'the site plays from disk in Firefox',
+      skip: name === 'firefox' && 'the site plays from disk in Firefox',
     }, async () => {
       // The browser refuses the page its .wasm from disk (an error in its console, as
       // it must be); the page must not say it is loading for ever.

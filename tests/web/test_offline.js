@@ -1,9 +1,9 @@
-// The site offline and installed, in Chromium and in Firefox: after one visit the page
-// loads and plays with the network cut (by the DevTools protocol in Chromium; in both
-// the server stops answering); a new build on the server is found in the background,
-// kept whole, announced, and taken at the next load with none of the old files; a
-// server with a mix of two builds, or a changed page beside the same worker, changes
-// nothing; in Chromium two copies of the site on one origin keep apart and the
+// The site offline and installed, in Chromium, Firefox and WebKitGTK: after one visit
+// the page loads and plays with the network cut (by the DevTools protocol in Chromium;
+// in all three the server stops answering); a new build on the server is found in the
+// background, kept whole, announced, and taken at the next load with none of the old
+// files; a server with a mix of two builds, or a changed page beside the same worker,
+// changes nothing; in Chromium two copies of the site on one origin keep apart and the
 // manifest makes the page installable; and `make web-serve` serves the manifest with
 // its type.
 'use strict';
@@ -21,7 +21,7 @@ const { NEW_VERSION, Sites, builds, cacheOf, changedPage, notice, reload, settle
   require('./sites.js');
 const texts = require('./texts.js');
 
-const BROWSERS = ['chromium', 'firefox'];
+const BROWSERS = ['chromium', 'firefox', 'webkit'];
 const browsers = {};
 let sites;
 

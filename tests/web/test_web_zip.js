@@ -1,9 +1,9 @@
 'use strict';
 // The web zip as a player gets it: made as make dist makes it (packaging/dist.sh web,
 // from build/web as it is), unzipped, and its index.html opened from disk. Where the
-// browser refuses that page its program (Chromium), the page says which file to open
-// instead, and that file must be in the unzipped folder and play; where the page plays
-// from disk (Firefox), it must never have said that it cannot.
+// browser refuses that page its program (Chromium, WebKit), the page says which file to
+// open instead, and that file must be in the unzipped folder and play; where the page
+// plays from disk (Firefox), it must never have said that it cannot.
 
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
@@ -48,6 +48,10 @@ function recordStatusTexts() {
   });
 }
 
+// The browsers that refuse a page from disk the file beside it, and Firefox, which plays.
+const REFUSING = ['chromium', 'webkit'];
+const BROWSERS = [...REFUSING, 'firefox'];
+
 async function playsToTheSecondMorning(tab, first) {
   assert.deepEqual(first.rows.slice(0, FIRST_ROWS.length), FIRST_ROWS, first.dump());
   await toTheSecondMorning(tab);
@@ -60,19 +64,17 @@ describe('the web zip unzipped, its index.html opened from disk', () => {
   const fileUrl = (name) => pathToFileURL(path.join(folder, name)).href;
   before(async () => {
     folder = unzippedWebZip(scratch);
-    browsers.chromium = await launch('chromium');
-    browsers.firefox = await launch('firefox');
+    for (const name of BROWSERS) browsers[name] = await launch(name);
   });
   after(async () => {
-    await browsers.chromium?.close();
-    await browsers.firefox?.close();
+    for (const name of BROWSERS) await browsers[name]?.close();
     fs.rmSync(scratch, { recursive: true, force: true });
   });
 
-  test('in Chromium it links to the page to open instead, which is beside it and plays',
-    async () => {
+  for (const name of REFUSING) test('in ' + name + ' it links to the page to open instead, ' +
+    'which is beside it and plays', async () => {
       // The browser refuses the page its .wasm (errors in its console, as it must).
-      const tab = await Tab.open(browsers.chromium, fileUrl('index.html'));
+      const tab = await Tab.open(browsers[name], fileUrl('index.html'));
       try {
         const status = await tab.statusLine((shown) => /open \S+\.html/.test(shown));
         const named = /open (\S+\.html)/.exec(status)?.[1];
