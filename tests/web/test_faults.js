@@ -1,5 +1,5 @@
 'use strict';
-// The site under faults, in Chromium and in Firefox: with a kept build, a navigation
+// The site under faults, in Chromium, Firefox and WebKitGTK: with a kept build, a navigation
 // waits on no server (one that answers after 5 s, one that never answers); a kept file
 // that is corrupted or gone is served from the server and kept again, and one that the
 // server no longer has gives the page up to the server's build; and on a first visit,
@@ -14,7 +14,7 @@ const { Server, Tab, launch } = require('./browser.js');
 const { Sites, builds, manifestOf, reload, visiting } = require('./sites.js');
 const texts = require('./texts.js');
 
-const BROWSERS = ['chromium', 'firefox'];
+const BROWSERS = ['chromium', 'firefox', 'webkit'];
 const NOT_LOADED = 'The game could not be loaded. Check the connection, then try again.';
 const browsers = {};
 let sites;
