@@ -1,17 +1,17 @@
 'use strict';
 // Orca, Debian's screen reader, for the page tests, with everything it stands on of its
 // own: an X server (Xvfb, on a free display), a D-Bus session bus that can start only
-// the accessibility bus, speech-dispatcher with one output module that writes each
-// utterance to a file instead of saying it, and Orca itself with its settings in a
-// fresh HOME, so that nothing global is read or touched. The browsers run on that
-// display and bus (env), with their windows shown: a headless browser has no
+// the accessibility bus, speech-dispatcher with one output module of the test's own
+// that writes each utterance to a file instead of saying it, and Orca itself with its
+// settings in a fresh HOME, so that nothing global is read or touched. The browsers run
+// on that display and bus (env), with their windows shown: a headless browser has no
 // accessibility tree outside itself.
 //
 // Orca refuses to start while another Orca of the same user runs, so only one of these
 // may run at a time on a machine.
 //
-// Needs Debian's orca, speech-dispatcher, at-spi2-core, dbus, xvfb and xdotool; without them
-// missing() names what is lacking.
+// Needs Debian's orca, speech-dispatcher, at-spi2-core, dbus, xvfb, xdotool and python3;
+// without them missing() names what is lacking.
 
 const { spawn, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
@@ -26,7 +26,8 @@ const SCREEN = '1280x900x24';
 // What Orca says once it has started and reached speech-dispatcher.
 const ORCA_STARTED = 'Screen reader on.';
 const BUS_SERVICE = '/usr/share/dbus-1/services/org.a11y.Bus.service';
-const TOOLS = ['Xvfb', 'dbus-daemon', 'speech-dispatcher', 'orca', 'xdotool'];
+const TOOLS = ['Xvfb', 'dbus-daemon', 'speech-dispatcher', 'orca', 'xdotool', 'python3'];
+const SPEECH_MODULE = path.join(__dirname, 'speech_log_module.py');
 
 function missing() {
   const lacking = TOOLS.filter((tool) => spawnSync('sh', ['-c', 'command -v ' + tool]).status);
@@ -71,21 +72,19 @@ function busConfig(dir) {
   return config;
 }
 
-// speech-dispatcher's settings: one module, sd_generic, whose "synthesis" appends the
-// text to the log; sound goes to ALSA's null device, which every machine has. No
-// symbol preprocessing: the log has the text as Orca sent it.
+// speech-dispatcher's settings: one module, the test's own (speech_log_module.py), which
+// appends each message's text to the log and reports it spoken at once, so that it is
+// never busy when the next comes; sound goes to ALSA's null device, which every machine
+// has. No symbol preprocessing: the log has the text as Orca sent it.
 function speechConfig(dir, log) {
   const modules = path.join(dir, 'modules');
   fs.mkdirSync(modules, { recursive: true });
   fs.writeFileSync(path.join(dir, 'speechd.conf'), [
     'LogLevel 3', `LogDir "${dir}"`, 'DefaultModule log', 'DefaultLanguage "en"',
-    'AddModule "log" "sd_generic" "log.conf"',
+    `AddModule "log" "${SPEECH_MODULE}" "log.conf"`,
     'AudioOutputMethod "alsa"', 'AudioALSADevice "null"', '',
   ].join('\n'));
-  fs.writeFileSync(path.join(modules, 'log.conf'), [
-    `GenericExecuteSynth "printf '%s\\\\036' \\'$DATA\\' >> '${log}'"`,
-    'GenericLanguage "en" "en" "utf-8"', 'AddVoice "en" "MALE1" "log"', '',
-  ].join('\n'));
+  fs.writeFileSync(path.join(modules, 'log.conf'), log + '\n');
 }
 
 class ScreenReader {
@@ -185,10 +184,12 @@ class ScreenReader {
     }
   }
 
-  // Everything spoken so far, one string per utterance.
+  // Everything spoken so far, one string per line of each utterance: Orca sends a live
+  // region's change as one message, its lines (the page's sentences) in it.
   spoken() {
     if (!fs.existsSync(this.log)) return [];
-    return fs.readFileSync(this.log, 'utf8').split(SEPARATOR).slice(0, -1);
+    return fs.readFileSync(this.log, 'utf8').split(SEPARATOR).slice(0, -1)
+      .flatMap((utterance) => utterance.split('\n'));
   }
 
   // What has been spoken once condition(it) holds.

@@ -26,9 +26,6 @@ const skip = lacking.length > 0 && !process.env.CI &&
 
 const ANSWER_SPACING = 1000; // ms between one answer and the next
 const ANSWERS = 8;
-// ms for a turn's confirmation, well past the second it takes, and short while that case
-// is not yet deterministic.
-const TURN_TIMEOUT = 5000;
 const READER_OFF_HINT = /Screen reader mode is off.*Shift\+Tab, then Space, turns it on/;
 // Where a player's click puts the focus: in the terminal, below the header.
 const IN_THE_TERMINAL = [0.5, 0.8];
@@ -106,25 +103,12 @@ for (const engine of ['firefox', 'chromium']) {
       return [screen, from];
     }
 
-    // Runs a case again, once, when it fails: speech-dispatcher's generic module at times
-    // refuses a message that comes just as it ends the one before ("301 ERROR CANT
-    // SPEAK" in its log), and the utterance is lost after Orca has sent it. A page that
-    // loses or scrambles lines does so every time, and fails both.
-    async function twice(t, body) {
-      try {
-        await body();
-      } catch (first) {
-        t.diagnostic('tried again after: ' + first.message.split('\n')[0]);
-        await body();
-      }
-    }
-
     // The confirmation of a turn of the reader mode, which the page says a little later
     // than its other changes; then all the rest.
     async function heardTurnSince(from, on) {
       const confirmation = 'Screen reader mode ' + (on ? 'on.' : 'off.');
       await reader.waitFor((all) => all.slice(from).some((u) => u.trim() === confirmation),
-        'Orca to say "' + confirmation + '"', TURN_TIMEOUT);
+        'Orca to say "' + confirmation + '"');
       const heard = await heardSince(from);
       return [heard, heard.findIndex((u) => u.trim() === confirmation)];
     }
@@ -140,7 +124,7 @@ for (const engine of ['firefox', 'chromium']) {
       utterances.map((u) => '  ' + JSON.stringify(u)).join('\n');
 
     test('with the mode off, the first thing said as the player comes in names the mode and ' +
-      'how to turn it on, and nothing of the game is said', (t) => twice(t, async () => {
+      'how to turn it on, and nothing of the game is said', async () => {
       const [, from] = await firstVisit();
       const heard = await heardSince(from);
       const text = squeezed(heard.join(' '));
@@ -153,14 +137,10 @@ for (const engine of ['firefox', 'chromium']) {
         assert.ok(at < 0 || at > hint, '"' + later + '" said before the hint' + said(heard));
       }
       assert.equal(gameText(heard), '', 'the game said with the mode off' + said(heard));
-    }));
+    });
 
-    // Not yet deterministic: the confirmation comes right after Orca's burst of words on
-    // the focus change, where the generic module's refusals (see twice) fall most often,
-    // about one turn in two, too often for a second try to settle it.
-    test('turned on and off by keys, each confirmed aloud, then what the game waits on', {
-      todo: "the confirmation is at times lost in speech-dispatcher's generic module",
-    }, async () => {
+    test('turned on and off by keys, each confirmed aloud, then what the game waits on',
+      async () => {
       const [screen] = await firstVisit();
       await heardSince(0);
       const day = nonBlank(screen.rows.slice(0, screen.cursor[1])).map(sentence);
@@ -176,7 +156,7 @@ for (const engine of ['firefox', 'chromium']) {
     });
 
     test('with the mode on: the first morning at the load, and every line after each ' +
-      'answer, answers a second apart', (t) => twice(t, async () => {
+      'answer, answers a second apart', async () => {
       await firstVisit();
       // A returning player's visit, the mode kept from before (as the toggle keeps it).
       await tab.page.evaluate(() => window.localStorage.setItem('roachlife.screenReaderMode', 'on'));
@@ -204,6 +184,6 @@ for (const engine of ['firefox', 'chromium']) {
       const heard = await heardSince(from, squeezed(lastAnswer.map(sentence).join(' ')));
       assert.equal(gameText(heard), squeezed(expected.map(sentence).join(' ')),
         'every line of the game once, in order' + said(heard));
-    }));
+    });
   });
 }
