@@ -103,6 +103,21 @@ for (const engine of ['firefox', 'chromium']) {
       return [screen, from];
     }
 
+    // Runs a case again, once, when it fails. Orca drops an event that is not of the
+    // focus when more than 50 wait in its queue, and on a busy machine xterm.js's rows,
+    // each a change of their own, fill it at an answer or a turn of the mode: the
+    // region's new text (or the test's mark) is then never sent to speech-dispatcher
+    // (its log has none of it). A page that loses or scrambles lines does so every
+    // time, and fails both.
+    async function twice(t, body) {
+      try {
+        await body();
+      } catch (first) {
+        t.diagnostic('tried again after: ' + first.message.split('\n')[0]);
+        await body();
+      }
+    }
+
     // The confirmation of a turn of the reader mode, which the page says a little later
     // than its other changes; then all the rest.
     async function heardTurnSince(from, on) {
@@ -140,7 +155,7 @@ for (const engine of ['firefox', 'chromium']) {
     });
 
     test('turned on and off by keys, each confirmed aloud, then what the game waits on',
-      async () => {
+      (t) => twice(t, async () => {
       const [screen] = await firstVisit();
       await heardSince(0);
       const day = nonBlank(screen.rows.slice(0, screen.cursor[1])).map(sentence);
@@ -153,10 +168,10 @@ for (const engine of ['firefox', 'chromium']) {
         assert.ok(!heard.slice(0, at).some(isGame), 'the game said before the change' +
           said(heard));
       }
-    });
+    }));
 
     test('with the mode on: the first morning at the load, and every line after each ' +
-      'answer, answers a second apart', async () => {
+      'answer, answers a second apart', (t) => twice(t, async () => {
       await firstVisit();
       // A returning player's visit, the mode kept from before (as the toggle keeps it).
       await tab.page.evaluate(() => window.localStorage.setItem('roachlife.screenReaderMode', 'on'));
@@ -184,6 +199,6 @@ for (const engine of ['firefox', 'chromium']) {
       const heard = await heardSince(from, squeezed(lastAnswer.map(sentence).join(' ')));
       assert.equal(gameText(heard), squeezed(expected.map(sentence).join(' ')),
         'every line of the game once, in order' + said(heard));
-    });
+    }));
   });
 }
