@@ -159,7 +159,13 @@ web-test: web build
 	ROACHLIFE_BIN=$(CURDIR)/build/$(PRESET)/roachlife ROACHLIFE_WEB_BUILD=$(CURDIR)/build/web/unoptimised \
 	    python3 tests/web/test_node_stream.py
 	python3 tests/contract/terminal_contract.py node --game $(CURDIR)/build/web/roachlife-node.js
-	node --test --test-concurrency=$(shell nproc) $(NODE_TEST_TIMEOUT) tests/web/test_*.js
+	node --test --test-concurrency=$(shell nproc) $(NODE_TEST_TIMEOUT) \
+	    $(filter-out $(SCREEN_READER_TESTS),$(wildcard tests/web/test_*.js))
+	node --test $(NODE_TEST_TIMEOUT) $(SCREEN_READER_TESTS)
+
+# The screen reader runs alone, after the other page tests: Orca drops a page's events
+# when too many wait in its queue, as they do on a machine busy with other browsers.
+SCREEN_READER_TESTS = tests/web/test_screen_reader.js
 
 # Each page test's limit, where node has the option (from 20.11 on): Debian 12's node 18
 # refuses it, and runs the tests without a limit of its own.
