@@ -28,6 +28,7 @@ const MINIBROWSER = process.env.ROACHLIFE_MINIBROWSER ||
 const SCREEN = '1600x1200x24';
 const WAIT_TIMEOUT = 15000; // ms; only ever reached when something is wrong
 const COMMAND_TIMEOUT = 60000; // ms: a new session on a loaded machine takes seconds
+const SESSION_TIMEOUT = 30000; // ms: a new session not there by then is asked for again
 const POLL_INTERVAL = 20;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -123,12 +124,12 @@ async function startDriver(env) {
 
 // A command's answer, or an error that says which command went unanswered: a driver
 // that hangs must fail the test, not hold it until the runner's timeout.
-async function request(url, method, body) {
+async function request(url, method, body, timeout = COMMAND_TIMEOUT) {
   const command = method + ' ' + new URL(url).pathname;
   const response = await fetch(url, {
     method, headers: { 'Content-Type': 'application/json; charset=utf-8' },
     body: body === undefined ? undefined : JSON.stringify(body),
-    signal: AbortSignal.timeout(COMMAND_TIMEOUT),
+    signal: AbortSignal.timeout(timeout),
   }).catch((error) => {
     throw new Error(command + ': ' + error.message);
   });
@@ -280,8 +281,15 @@ class Session {
 
   async start(settings = []) {
     const options = { binary: MINIBROWSER, args: ['--automation', ...settings] };
-    const created = await request(this.browser.url + '/session', 'POST', {
+    const asked = () => request(this.browser.url + '/session', 'POST', {
       capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': options } },
+    }, SESSION_TIMEOUT);
+    // Now and then, on a busy machine, a MiniBrowser that the driver starts never
+    // reports back and the new session gets no answer; another one, asked for again,
+    // starts as usual (the first ends with the driver).
+    const created = await asked().catch((error) => {
+      if (!error.message.includes('aborted due to timeout')) throw error;
+      return asked();
     });
     this.url = this.browser.url + '/session/' + created.sessionId;
     await this.page.setViewport(this.browser.viewport);
