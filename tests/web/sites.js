@@ -8,7 +8,9 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 
-const { DEFAULT_TIMEOUT, REPO, SITE, Server, Tab } = require('./browser.js');
+const { after, before } = require('node:test');
+
+const { DEFAULT_TIMEOUT, REPO, SITE, Server, Tab, launch } = require('./browser.js');
 const texts = require('./texts.js');
 
 // Copies of the site in a scratch folder of their own, removed by remove().
@@ -110,5 +112,20 @@ function settled(tab, server, names) {
   }, (done) => done && names.every((name) => server.requests.includes(name)));
 }
 
-module.exports = { NEW_VERSION, Sites, builds, cacheOf, changedPage, manifestOf, notice,
+// A test file's browsers, by name, and the copies of the site it makes, started before
+// its tests and closed or removed after them.
+function browsersAndSites(names) {
+  const suite = { browsers: {}, sites: null };
+  before(async () => {
+    for (const name of names) suite.browsers[name] = await launch(name);
+    suite.sites = new Sites();
+  });
+  after(async () => {
+    for (const name of names) await suite.browsers[name]?.close();
+    suite.sites?.remove();
+  });
+  return suite;
+}
+
+module.exports = { NEW_VERSION, Sites, browsersAndSites, builds, cacheOf, changedPage, manifestOf, notice,
   reload, settled, visit, visiting };

@@ -8,25 +8,15 @@
 // the page, so that any browser of the suite can run these.
 
 const assert = require('node:assert/strict');
-const { after, before, describe, test } = require('node:test');
+const { describe, test } = require('node:test');
 
-const { Server, Tab, launch } = require('./browser.js');
-const { Sites, builds, manifestOf, reload, visiting } = require('./sites.js');
+const { Server, Tab } = require('./browser.js');
+const { browsersAndSites, builds, manifestOf, reload, visiting } = require('./sites.js');
 const texts = require('./texts.js');
 
 const BROWSERS = ['chromium', 'firefox', 'webkit'];
 const NOT_LOADED = 'The game could not be loaded. Check the connection, then try again.';
-const browsers = {};
-let sites;
-
-before(async () => {
-  for (const name of BROWSERS) browsers[name] = await launch(name);
-  sites = new Sites();
-});
-after(async () => {
-  for (const name of BROWSERS) await browsers[name]?.close();
-  sites?.remove();
-});
+const suite = browsersAndSites(BROWSERS);
 
 // The kept copy of `name` in the tab's one cache: replaced with other bytes, or deleted.
 function spoil(tab, name, how) {
@@ -62,12 +52,12 @@ async function notLoadedThenRetried(tab, mend) {
 }
 
 for (const name of BROWSERS) describe('the site under faults, in ' + name, () => {
-  const browser = () => browsers[name];
+  const browser = () => suite.browsers[name];
 
   for (const [what, slow] of [['answers after 5 s', { delay: 5000 }],
     ['never answers', { hang: true }]]) {
     test('with a kept build, a navigation waits on no server: one that ' + what, async () => {
-      await visiting(browser(), sites.copy(name + '-slow-' + what), async (tab, server) => {
+      await visiting(browser(), suite.sites.copy(name + '-slow-' + what), async (tab, server) => {
         Object.assign(server, slow);
         const answered = server.answered;
         await reload(tab);
@@ -81,7 +71,7 @@ for (const name of BROWSERS) describe('the site under faults, in ' + name, () =>
     ['roachlife.js', 'corrupted'], ['xterm.js', 'corrupted'], ['index.html', 'missing'],
     ['roachlife.wasm', 'missing']]) {
     test('a kept ' + file + ' ' + how + ' is served from the server and kept again', async () => {
-      const site = sites.copy(name + '-' + how + '-' + file);
+      const site = suite.sites.copy(name + '-' + how + '-' + file);
       await visiting(browser(), site, async (tab) => {
         await spoil(tab, file, how);
         await reload(tab);
@@ -94,8 +84,8 @@ for (const name of BROWSERS) describe('the site under faults, in ' + name, () =>
 
   test("a kept file corrupted that the server no longer has gives up to the server's build",
     async () => {
-      const first = sites.copy(name + '-given-up');
-      const second = sites.rebuilt(first, name + '-taken');
+      const first = suite.sites.copy(name + '-given-up');
+      const second = suite.sites.rebuilt(first, name + '-taken');
       await visiting(browser(), first, async (tab, server) => {
         await spoil(tab, 'page.js', 'corrupted');
         server.directory = second;

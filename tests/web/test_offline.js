@@ -15,24 +15,14 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { after, before, describe, test } = require('node:test');
 
-const { REPO, SITE, Server, Tab, launch } = require('./browser.js');
+const { REPO, SITE, Server, Tab } = require('./browser.js');
 const { toTheSecondMorning } = require('./page_tests.js');
-const { NEW_VERSION, Sites, builds, cacheOf, changedPage, notice, reload, settled, visiting } =
-  require('./sites.js');
+const { NEW_VERSION, browsersAndSites, builds, cacheOf, changedPage, notice, reload, settled,
+  visiting } = require('./sites.js');
 const texts = require('./texts.js');
 
 const BROWSERS = ['chromium', 'firefox', 'webkit'];
-const browsers = {};
-let sites;
-
-before(async () => {
-  for (const name of BROWSERS) browsers[name] = await launch(name);
-  sites = new Sites();
-});
-after(async () => {
-  for (const name of BROWSERS) await browsers[name]?.close();
-  sites?.remove();
-});
+const suite = browsersAndSites(BROWSERS);
 
 // The network cut: the server answers nothing, and in Chromium the page and its worker
 // are cut off as DevTools' offline switch does, so that nothing would reach the server
@@ -51,9 +41,9 @@ async function cutNetwork(tab, server, browserName) {
 }
 
 for (const name of BROWSERS) describe('the site offline and installed, in ' + name, () => {
-  const browser = () => browsers[name];
+  const browser = () => suite.browsers[name];
   test('after one visit it loads and plays to the second morning offline', async () => {
-    await visiting(browser(), sites.copy(name + '-offline'), async (tab, server) => {
+    await visiting(browser(), suite.sites.copy(name + '-offline'), async (tab, server) => {
       await cutNetwork(tab, server, name);
       const asked = server.requests.length;
       await reload(tab);
@@ -65,8 +55,8 @@ for (const name of BROWSERS) describe('the site offline and installed, in ' + na
 
   test('a new build is found in the background, kept whole, and taken at the next load',
     async () => {
-      const first = sites.copy(name + '-first');
-      const second = sites.rebuilt(first, name + '-second');
+      const first = suite.sites.copy(name + '-first');
+      const second = suite.sites.rebuilt(first, name + '-second');
       assert.notEqual(cacheOf(second), cacheOf(first), "the rebuilt site's cache");
       await visiting(browser(), first, async (tab, server) => {
         await reload(tab);
@@ -108,8 +98,8 @@ for (const name of BROWSERS) describe('the site offline and installed, in ' + na
     }],
   ]) {
     test('a server ' + what + ' leaves the kept build whole', async () => {
-      const first = sites.copy(name + '-kept-' + what);
-      const second = sites.rebuilt(first, name + '-mixed-' + what);
+      const first = suite.sites.copy(name + '-kept-' + what);
+      const second = suite.sites.rebuilt(first, name + '-mixed-' + what);
       const asked = mixed(first, second);
       await visiting(browser(), first, async (tab, server) => {
         server.directory = second;
@@ -127,10 +117,10 @@ for (const name of BROWSERS) describe('the site offline and installed, in ' + na
   test('two copies of the site on one origin keep their own caches', {
     skip: name !== 'chromium' && "the caches' names are the worker's own, alike in every browser",
   }, async () => {
-    const both = path.join(sites.scratch, name + '-both');
+    const both = path.join(suite.sites.scratch, name + '-both');
     fs.mkdirSync(both);
-    fs.renameSync(sites.copy(name + '-one'), path.join(both, 'one'));
-    fs.renameSync(sites.rebuilt(path.join(both, 'one'), name + '-two'), path.join(both, 'two'));
+    fs.renameSync(suite.sites.copy(name + '-one'), path.join(both, 'one'));
+    fs.renameSync(suite.sites.rebuilt(path.join(both, 'one'), name + '-two'), path.join(both, 'two'));
     const server = await new Server(both).start();
     const tab = await Tab.open(browser());
     try {
@@ -142,9 +132,9 @@ for (const name of BROWSERS) describe('the site offline and installed, in ' + na
       await keep('one');
       await keep('two');
       // A rebuild of the second copy takes over there, and leaves the first one's cache.
-      const before = path.join(sites.scratch, name + '-two-before');
+      const before = path.join(suite.sites.scratch, name + '-two-before');
       fs.renameSync(path.join(both, 'two'), before);
-      fs.renameSync(sites.rebuilt(before, name + '-three'), path.join(both, 'two'));
+      fs.renameSync(suite.sites.rebuilt(before, name + '-three'), path.join(both, 'two'));
       await reload(tab);
       assert.equal(await notice(tab), NEW_VERSION, 'the notice in the second copy');
       await reload(tab);

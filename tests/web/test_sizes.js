@@ -7,9 +7,10 @@
 // in Chromium's mobile emulation with touch; the zoomed pages in Firefox too.
 
 const assert = require('node:assert/strict');
-const { after, before, describe, test } = require('node:test');
+const { describe, test } = require('node:test');
 
-const { Server, Tab, launch } = require('./browser.js');
+const { Tab } = require('./browser.js');
+const { servedTo } = require('./page_tests.js');
 const texts = require('./texts.js');
 
 // [name, CSS px wide, high, device pixels per CSS px, a touch screen]. The zoomed
@@ -187,15 +188,7 @@ async function checkDayReadBack(tab, [name, , , , touch]) {
 
 function sizeTests(browserName, sizes) {
   describe('the page at small sizes in ' + browserName, () => {
-    const suite = {};
-    before(async () => {
-      suite.server = await new Server().start();
-      suite.browser = await launch(browserName);
-    });
-    after(async () => {
-      await suite.browser?.close();
-      await suite.server?.close();
-    });
+    const suite = servedTo(browserName);
 
     for (const size of sizes) {
       test(size[0] + ', ' + size[1] + ' by ' + size[2], async () => {
