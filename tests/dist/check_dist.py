@@ -12,6 +12,7 @@ usage: check_dist.py [--dist build/dist] [--maintainer "Name <address>"]
 """
 
 import argparse
+import fnmatch
 import gzip
 import hashlib
 import io
@@ -184,13 +185,14 @@ def listed_files(section):
 
 
 def assert_lists_the_files(test, listed, files):
-    """Every file is listed, or is under a listed folder (a name ending in /), and
-    every listed name is there."""
+    """Every file is listed, or is under a listed folder (a name ending in /), or
+    matches a listed pattern (*.gz), and every listed name is there."""
     folders = [name for name in listed if name.endswith("/")]
-    unlisted = [f for f in files if f not in listed and not f.startswith(tuple(folders))]
+    unlisted = [f for f in files if not any(fnmatch.fnmatchcase(f, name) for name in listed)
+                and not f.startswith(tuple(folders))]
     test.assertEqual(unlisted, [], "files the README does not list")
-    missing = [name for name in listed
-               if name not in files and not any(f.startswith(name) for f in files)]
+    missing = [name for name in listed if not any(
+        fnmatch.fnmatchcase(f, name) or f.startswith(name) for f in files)]
     test.assertEqual(missing, [], "files the README lists that are not there")
 
 
@@ -312,17 +314,32 @@ def npm_packages(modules):
     return found
 
 
+def without_comments(css):
+    return re.sub(rb"\s+", b"", re.sub(rb"/\*.*?\*/", b"", css, flags=re.S))
+
+
+def comes_from(shipped, original, name):
+    """Whether a shipped file is an npm file as the site makes it: the same bytes (the
+    shipped copy may lack its source-map comment), a module made a classic script
+    around its code, or a style sheet without its comments."""
+    if original.startswith(shipped) and len(shipped) > len(original) // 2:
+        return True
+    if name.endswith(".css"):
+        return without_comments(shipped) == without_comments(original)
+    return original[:len(original) // 2] in shipped
+
+
 def npm_package_of(shipped, name, packages):
-    """The npm package a shipped file came from: one whose file of the same name
-    begins with the shipped bytes (the shipped copy may lack its source-map comment),
-    or None."""
+    """The npm package a shipped file came from: one with a file of the same name (or,
+    for a script, its module of the same name) that the shipped file comes from, or
+    None."""
+    originals = {name, name[:-len(".js")] + ".mjs"} if name.endswith(".js") else {name}
     for package, folder in packages.items():
         for where, _, files in os.walk(folder):
-            if name in files:
-                with open(os.path.join(where, name), "rb") as f:
-                    original = f.read()
-                if original.startswith(shipped) and len(shipped) > len(original) // 2:
-                    return package
+            for original_name in originals & set(files):
+                with open(os.path.join(where, original_name), "rb") as f:
+                    if comes_from(shipped, f.read(), name):
+                        return package
     return None
 
 
