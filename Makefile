@@ -159,6 +159,7 @@ web-test: web build
 	ROACHLIFE_BIN=$(CURDIR)/build/$(PRESET)/roachlife ROACHLIFE_WEB_BUILD=$(CURDIR)/build/web/unoptimised \
 	    python3 tests/web/test_node_stream.py
 	python3 tests/contract/terminal_contract.py node --game $(CURDIR)/build/web/roachlife-node.js
+	python3 tests/web/test_serve.py
 	node --test --test-concurrency=$(shell nproc) $(NODE_TEST_TIMEOUT) \
 	    $(filter-out $(SCREEN_READER_TESTS),$(wildcard tests/web/test_*.js))
 	node --test $(NODE_TEST_TIMEOUT) $(SCREEN_READER_TESTS)

@@ -18,6 +18,17 @@ TYPES = {".webmanifest": "application/manifest+json", ".wasm": "application/wasm
          ".js": "text/javascript", ".svg": "image/svg+xml"}
 
 
+def takes_gzip(accept_encoding: str) -> bool:
+    """Whether an Accept-Encoding header takes gzip: named (or "*") without q=0."""
+    for coding in accept_encoding.split(","):
+        name, *parameters = [part.strip() for part in coding.split(";")]
+        refused = any(p.replace(" ", "") in ("q=0", "q=0.0", "q=0.00", "q=0.000")
+                      for p in parameters)
+        if name.lower() in ("gzip", "*") and not refused:
+            return True
+    return False
+
+
 class SiteHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, **TYPES}
 
@@ -25,7 +36,7 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
         """A file's gzipped copy beside it (name.gz), where the browser takes gzip."""
         path = self.translate_path(self.path)
         packed = path + ".gz"
-        if ("gzip" not in self.headers.get("Accept-Encoding", "") or not os.path.isfile(path)
+        if (not takes_gzip(self.headers.get("Accept-Encoding", "")) or not os.path.isfile(path)
                 or not os.path.isfile(packed)):
             return super().send_head()
         body = open(packed, "rb")
